@@ -1,0 +1,84 @@
+# Build helpers shared by every subsystem, test, benchmark and fuzz folder.
+
+set(TOLVEK_WARNINGS -Wall -Wextra)
+set(TOLVEK_SANITIZER_FLAGS "")
+if(TOLVEK_SANITIZE)
+  set(TOLVEK_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+elseif(TOLVEK_THREAD_SANITIZE)
+  set(TOLVEK_SANITIZER_FLAGS -fsanitize=thread)
+elseif(TOLVEK_FUZZ)
+  set(TOLVEK_SANITIZER_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+endif()
+if(TOLVEK_SANITIZER_FLAGS)
+  add_compile_options(${TOLVEK_SANITIZER_FLAGS})
+  add_link_options(${TOLVEK_SANITIZER_FLAGS})
+endif()
+
+# tolvek_library(NAME [SOURCES ...] [DEPS ...])
+# A static library tolvek_NAME from the listed sources (default: every .cpp in the calling folder).
+# Everything includes from src/: #include "graphics/PallixSprites32.h".
+function(tolvek_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_library(tolvek_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(tolvek_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(tolvek_${name} PRIVATE ${TOLVEK_WARNINGS})
+  target_link_libraries(tolvek_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# tolvek_add_test(NAME SOURCES ... [LIBS ...])
+# A GoogleTest program run by CTest headless: SDL's dummy video and audio drivers, a private
+# settings folder, and TOLVEK_TEST_PACKAGE naming the built Media.Plix.
+function(tolvek_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${TOLVEK_WARNINGS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    PROPERTIES ENVIRONMENT
+      "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/tests/config;TOLVEK_TEST_PACKAGE=${TOLVEK_MEDIA_PACKAGE};TOLVEK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TOLVEK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+endfunction()
+
+# tolvek_add_bench(NAME SOURCES ... [LIBS ...]): a Google Benchmark program in bin/.
+function(tolvek_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${TOLVEK_WARNINGS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+endfunction()
+
+# tolvek_add_fuzzer(NAME SOURCES ... [LIBS ...] [CORPUS dir])
+# A libFuzzer program; CTest runs it for a few seconds over its seed corpus (new finds go to a
+# scratch folder, never into the repository).
+function(tolvek_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(NOT ARG_CORPUS)
+    set(ARG_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  endif()
+  set(scratch ${CMAKE_BINARY_DIR}/fuzz-scratch/${name})
+  add_test(NAME ${name}
+    COMMAND sh -c "rm -rf '${scratch}' && mkdir -p '${scratch}' && exec '$<TARGET_FILE:${name}>' -max_total_time=${TOLVEK_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 '${scratch}' '${ARG_CORPUS}'")
+endfunction()
+set(TOLVEK_FUZZ_SECONDS 4 CACHE STRING "Seconds each fuzz target runs under CTest")
+
+# Adds every immediate subfolder of the calling folder that has a CMakeLists.txt.
+macro(tolvek_add_subfolders)
+  file(GLOB _tolvek_children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _tolvek_children)
+  foreach(_child IN LISTS _tolvek_children)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
+      add_subdirectory(${_child})
+    endif()
+  endforeach()
+endmacro()

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The one list of Debian packages this project needs to build, test and play.
+# Idempotent: installs only what is missing, and does nothing when all are present.
+set -euo pipefail
+
+PACKAGES=(
+  # build tools
+  cmake ninja-build pkg-config make g++ clang libclang-rt-14-dev clang-format
+  # libraries the game links
+  libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libvorbis-dev libogg-dev
+  # media builder: drawing, text, music synthesis
+  libcairo2-dev libfreetype-dev libfontconfig-dev libfluidsynth-dev timgm6mb-soundfont
+  fonts-dejavu-core fonts-cabinsketch fonts-comic-neue fonts-bebas-neue fonts-lobster
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
+  xvfb xauth xdotool imagemagick unzip python3
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then
+    SUDO="sudo"
+  else
+    echo "install-deps: these Debian packages are missing and I am not root and have no sudo:" >&2
+    echo "  ${missing[*]}" >&2
+    echo "install-deps: run as root: apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+if ! $SUDO apt-get update -qq || ! $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+  echo "install-deps: apt-get could not install: ${missing[*]}" >&2
+  echo "install-deps: this needs network access to Debian's package mirrors and root (or sudo) rights." >&2
+  exit 1
+fi
