@@ -1,0 +1,128 @@
+#include "shell/VaskComponents.h"
+
+#include <chrono>
+#include <system_error>
+
+TMMTimer::TMMTimer(tMessageQueue& Queue) : FQueue(Queue) {}
+
+TMMTimer::~TMMTimer() {
+    FEnabled = false;
+    Stop();
+    // A message already posted goes away with the timer.
+    FQueue.Discard(this);
+}
+
+void TMMTimer::SetEnabled(bool Value) {
+    if (Value == FEnabled)
+        return;
+    FEnabled = Value;
+    Restart();
+}
+
+void TMMTimer::SetInterval(int Value) {
+    if (Value == FInterval)
+        return;
+    FInterval = Value;
+    Restart();
+}
+
+void TMMTimer::SetResolution(int Value) {
+    if (Value == FResolution)
+        return;
+    FResolution = Value;
+    Restart();
+}
+
+void TMMTimer::SetOnTimer(TMMTimerEvent Handler) {
+    std::lock_guard<std::mutex> lock(FHandlerLock);
+    FOnTimer = std::move(Handler);
+}
+
+void TMMTimer::SetOnTick(TNotifyEvent Handler) {
+    std::lock_guard<std::mutex> lock(FHandlerLock);
+    FOnTick = std::move(Handler);
+}
+
+void TMMTimer::Stop() {
+    if (!FThread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(FStopLock);
+        FStopRequested = true;
+    }
+    FStopSignal.notify_all();
+    FThread.join();
+}
+
+void TMMTimer::Restart() {
+    ++FRestarts;
+    Stop();
+    if (FInterval <= 0 || !FEnabled)
+        return;
+    FStopRequested = false;
+    try {
+        FThread = std::thread(&TMMTimer::Run, this, FInterval);
+    } catch (const std::system_error&) {
+        throw EOutOfResources("Couldn't Create Timer");
+    }
+}
+
+void TMMTimer::Run(int intervalMs) {
+    using clock = std::chrono::steady_clock;
+    const auto period = std::chrono::milliseconds(intervalMs);
+    auto next = clock::now() + period;
+    std::unique_lock<std::mutex> lock(FStopLock);
+    for (;;) {
+        if (FStopSignal.wait_until(lock, next, [this] { return FStopRequested; }))
+            return;
+        lock.unlock();
+        Callback();
+        lock.lock();
+        next += period;
+        // After a long stall (a suspended machine) start afresh instead of firing a burst.
+        const auto now = clock::now();
+        if (next + 4 * period < now)
+            next = now + period;
+    }
+}
+
+void TMMTimer::Callback() {
+    FPending.fetch_add(1);
+    // Ready is cleared before the post, so the main thread cannot set it again in between.
+    if (FReady.exchange(false))
+        FQueue.Post(this, {WM_MMTIMER, 0, FPending.exchange(0)});
+    try {
+        DoTick();
+    } catch (...) {
+        // A failing tick handler must not stop the timer.
+    }
+}
+
+void TMMTimer::HandleMessage(const tMessage& message) {
+    if (message.Msg != WM_MMTIMER)
+        return;
+    if (FEnabled) {
+        try {
+            DoTimer(static_cast<int>(message.LParam));
+        } catch (const std::exception& e) {
+            FQueue.HandleException(e);
+        }
+    }
+    FReady = true;
+}
+
+void TMMTimer::DoTimer(int Ticks) {
+    TMMTimerEvent handler;
+    {
+        std::lock_guard<std::mutex> lock(FHandlerLock);
+        handler = FOnTimer;
+    }
+    if (handler)
+        handler(this, Ticks);
+}
+
+void TMMTimer::DoTick() {
+    std::lock_guard<std::mutex> lock(FHandlerLock);
+    if (FOnTick)
+        FOnTick(this);
+}
