@@ -73,6 +73,20 @@ std::string FormatSettings(const tSettings& s) {
     return out;
 }
 
+void ApplySettingsToGlobals(const tSettings& s) {
+    FullScreen = s.FullScreen;
+    for (int i = 0; i < RoundTypeCount; ++i)
+        ShowRoundHelp[i] = s.ShowRoundHelp[i];
+    ShowLetterHelp = s.ShowLetterHelp;
+}
+
+void SettingsFromGlobals(tSettings& s) {
+    s.FullScreen = FullScreen;
+    for (int i = 0; i < RoundTypeCount; ++i)
+        s.ShowRoundHelp[i] = ShowRoundHelp[i];
+    s.ShowLetterHelp = ShowLetterHelp;
+}
+
 bool ReadSettingsFile(const std::string& path, tSettings& s) {
     std::string text;
     if (!ReadTextFile(path, text))

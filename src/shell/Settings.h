@@ -21,6 +21,11 @@ void ApplySettingsText(std::string_view text, tSettings& s);
 /// The file's contents for s, lines ended by CR LF.
 std::string FormatSettings(const tSettings& s);
 
+/// The game-wide part of s (FullScreen and the help flags) into the globals, and back. The volumes
+/// belong to the sound units and LastCompletedLevel to the game.
+void ApplySettingsToGlobals(const tSettings& s);
+void SettingsFromGlobals(tSettings& s);
+
 /// Reads path into s; false (and s untouched) when there is no readable file.
 bool ReadSettingsFile(const std::string& path, tSettings& s);
 /// Replaces path atomically; on failure the old file stays, one line goes to stderr and false returns.

@@ -1,0 +1,100 @@
+#include "platform/SdlApplication.h"
+
+#include "platform/SdlKeys.h"
+
+#include <iostream>
+
+tSdlApplication::tSdlApplication(tSdlWindow& Window, tMessageQueue& Queue) : FWindow(Window), FQueue(Queue) {
+    FWakeEvent = SDL_RegisterEvents(1);
+    const Uint32 wake = FWakeEvent;
+    // SDL_PushEvent is safe from any thread; the event only wakes the loop, the queue holds the message.
+    FQueue.Wake = [wake] {
+        if (wake == static_cast<Uint32>(-1))
+            return;
+        SDL_Event e{};
+        e.type = wake;
+        SDL_PushEvent(&e);
+    };
+    FQueue.OnException = [this](const std::exception& e) { ReportException(e); };
+}
+
+tSdlApplication::~tSdlApplication() {
+    FQueue.Wake = nullptr;
+    FQueue.OnException = nullptr;
+}
+
+void tSdlApplication::ReportException(const std::exception& e) {
+    std::cerr << "Tolvek: " << e.what() << "\n";
+}
+
+void tSdlApplication::HandleEvent(TForm1& Form, const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        // The window's close button, Alt+F4, or a signal: the game's own exit sequence.
+        Form.Close();
+        break;
+    case SDL_KEYDOWN: {
+        int key = VirtualKeyFromSdl(e.key.keysym.sym);
+        if (key)
+            Form.FormKeyDown(key, ShiftStateFromSdl(e.key.keysym.mod));
+        break;
+    }
+    case SDL_KEYUP: {
+        const int key = VirtualKeyFromSdl(e.key.keysym.sym);
+        if (key)
+            Form.FormKeyUp(key);
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+        Form.FormMouseDown(MouseButtonCode(e.button.button));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        Form.FormMouseUp(MouseButtonCode(e.button.button));
+        break;
+    default:
+        break;
+    }
+}
+
+int tSdlApplication::Run(TForm1& Form) {
+    Uint32 nextSecond = SDL_GetTicks() + 1000;
+    bool idleInstalled = false;
+    int status = 0;
+    auto guarded = [&](auto&& work) {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            ReportException(e);
+            if (!Form.Running && !idleInstalled && !Form.Closed()) {
+                // A loading stage failed: without the frame routine nothing can run, so the game ends.
+                status = 1;
+                Form.FormClose();
+                FWindow.CloseWindow();
+            }
+        }
+    };
+    while (!FWindow.CloseRequested()) {
+        SDL_Event e;
+        while (!FWindow.CloseRequested() && SDL_PollEvent(&e))
+            guarded([&] { HandleEvent(Form, e); });
+        guarded([&] { FQueue.DispatchPending(); });
+        if (FWindow.CloseRequested())
+            break;
+        if (static_cast<Sint32>(SDL_GetTicks() - nextSecond) >= 0) {
+            Form.Timer1Timer();
+            nextSecond += 1000;
+            if (static_cast<Sint32>(SDL_GetTicks() - nextSecond) >= 0)
+                nextSecond = SDL_GetTicks() + 1000;
+        }
+        idleInstalled = idleInstalled || Form.Running;
+        bool done = true;
+        if (idleInstalled)
+            guarded([&] { Form.AppIdle(done); });
+        if (done && !FWindow.CloseRequested() && FQueue.Empty()) {
+            const Sint32 wait = static_cast<Sint32>(nextSecond - SDL_GetTicks());
+            if (SDL_WaitEventTimeout(&e, wait > 0 ? wait : 1))
+                guarded([&] { HandleEvent(Form, e); });
+        }
+    }
+    return status;
+}

@@ -1,0 +1,84 @@
+#include "platform/SdlKeys.h"
+
+namespace {
+
+struct tKeyEntry {
+    SDL_Keycode Key;
+    int Code;
+};
+
+// Letters and digits map by range below; everything else the game or a player may press is here.
+constexpr tKeyEntry KeyTable[] = {
+    {SDLK_BACKSPACE, 8},      {SDLK_TAB, 9},
+    {SDLK_CLEAR, 12},         {SDLK_RETURN, 13},
+    {SDLK_KP_ENTER, 13},      {SDLK_RETURN2, 13},
+    {SDLK_LSHIFT, 16},        {SDLK_RSHIFT, 16},
+    {SDLK_LCTRL, 17},         {SDLK_RCTRL, 17},
+    {SDLK_LALT, 18},          {SDLK_RALT, 18},
+    {SDLK_PAUSE, 19},         {SDLK_CAPSLOCK, 20},
+    {SDLK_ESCAPE, 27},        {SDLK_SPACE, 32},
+    {SDLK_PAGEUP, 33},        {SDLK_PAGEDOWN, 34},
+    {SDLK_END, 35},           {SDLK_HOME, 36},
+    {SDLK_LEFT, 37},          {SDLK_UP, 38},
+    {SDLK_RIGHT, 39},         {SDLK_DOWN, 40},
+    {SDLK_PRINTSCREEN, 44},   {SDLK_INSERT, 45},
+    {SDLK_DELETE, 46},        {SDLK_LGUI, 91},
+    {SDLK_RGUI, 92},          {SDLK_APPLICATION, 93},
+    {SDLK_KP_0, 96},          {SDLK_KP_1, 97},
+    {SDLK_KP_2, 98},          {SDLK_KP_3, 99},
+    {SDLK_KP_4, 100},         {SDLK_KP_5, 101},
+    {SDLK_KP_6, 102},         {SDLK_KP_7, 103},
+    {SDLK_KP_8, 104},         {SDLK_KP_9, 105},
+    {SDLK_KP_MULTIPLY, 106},  {SDLK_KP_PLUS, 107},
+    {SDLK_KP_MINUS, 109},     {SDLK_KP_PERIOD, 110},
+    {SDLK_KP_DIVIDE, 111},    {SDLK_F1, 112},
+    {SDLK_F2, 113},           {SDLK_F3, 114},
+    {SDLK_F4, 115},           {SDLK_F5, 116},
+    {SDLK_F6, 117},           {SDLK_F7, 118},
+    {SDLK_F8, 119},           {SDLK_F9, 120},
+    {SDLK_F10, 121},          {SDLK_F11, 122},
+    {SDLK_F12, 123},          {SDLK_NUMLOCKCLEAR, 144},
+    {SDLK_SCROLLLOCK, 145},   {SDLK_SEMICOLON, 186},
+    {SDLK_EQUALS, 187},       {SDLK_COMMA, 188},
+    {SDLK_MINUS, 189},        {SDLK_PERIOD, 190},
+    {SDLK_SLASH, 191},        {SDLK_BACKQUOTE, 192},
+    {SDLK_LEFTBRACKET, 219},  {SDLK_BACKSLASH, 220},
+    {SDLK_RIGHTBRACKET, 221}, {SDLK_QUOTE, 222},
+};
+
+} // namespace
+
+int VirtualKeyFromSdl(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z)
+        return 'A' + static_cast<int>(key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return '0' + static_cast<int>(key - SDLK_0);
+    for (const auto& e : KeyTable)
+        if (e.Key == key)
+            return e.Code;
+    return 0;
+}
+
+tShiftState ShiftStateFromSdl(Uint16 mod) {
+    tShiftState s = 0;
+    if (mod & KMOD_SHIFT)
+        s |= ssShift;
+    if (mod & KMOD_ALT)
+        s |= ssAlt;
+    if (mod & KMOD_CTRL)
+        s |= ssCtrl;
+    return s;
+}
+
+int MouseButtonCode(Uint8 button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT:
+        return 1;
+    case SDL_BUTTON_RIGHT:
+        return 2;
+    case SDL_BUTTON_MIDDLE:
+        return 4;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,62 @@
+/** @file The game's one window on SDL: presentation, display modes, the cursor, focus and the clock. */
+#pragma once
+
+#include "graphics/PallixDirectDraw32.h"
+#include "shell/InputU.h"
+#include "shell/Unit1.h"
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+class tSdlWindow : public tDisplayBackend, public tPointerWindow, public tFormWindow {
+public:
+    /// Opens a window with a renderer and the back buffer's texture; null and error set on failure.
+    /// SDL's video subsystem must be initialised.
+    static std::unique_ptr<tSdlWindow> Create(const char* caption, int width, int height, std::string& error);
+    ~tSdlWindow() override;
+    tSdlWindow(const tSdlWindow&) = delete;
+    tSdlWindow& operator=(const tSdlWindow&) = delete;
+
+    // tDisplayBackend
+    void EnterFullScreen(int width, int height) override;
+    void EnterWindowed(int width, int height) override;
+    void Present(const tColor32* pixels, int width, int height, bool waitForVBlank) override;
+    int RefreshRate() override;
+
+    // tPointerWindow: in full screen, client coordinates are those of the scaled back buffer.
+    tPoint CursorClientPos() override;
+    tPoint ClientSize() override;
+    void MoveCursorToClient(tPoint p) override;
+
+    // tFormWindow
+    bool IsMinimised() override;
+    bool IsApplicationActive() override;
+    void ConfineCursor(bool toClientArea) override;
+    void CloseWindow() override { FCloseRequested = true; }
+    tDisplayBackend* Display() override { return this; }
+    std::uint32_t MultimediaTime() override;
+    std::int64_t PerformanceCounter() override;
+
+    bool CloseRequested() const { return FCloseRequested; }
+    bool FullScreenShown() const { return FFullScreen; }
+    SDL_Window* Handle() const { return FWindow; }
+    /// Window pixels to back-buffer pixels in full screen (the letterboxed picture); may lie outside.
+    tPoint WindowToBuffer(int x, int y) const;
+    tPoint BufferToWindow(int x, int y) const;
+
+private:
+    tSdlWindow() = default;
+    void EnsureTexture(int width, int height);
+
+    SDL_Window* FWindow = nullptr;
+    SDL_Renderer* FRenderer = nullptr;
+    SDL_Texture* FTexture = nullptr;
+    int FTextureWidth = 0, FTextureHeight = 0;
+    int FBufferWidth = 800, FBufferHeight = 600;
+    bool FFullScreen = false;
+    bool FVSync = true;
+    int FGrabbed = -1; // unknown
+    bool FCloseRequested = false;
+};
