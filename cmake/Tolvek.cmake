@@ -45,11 +45,13 @@ function(tolvek_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # The environment goes through an env launcher: a list in the ENVIRONMENT property does not
+  # survive test discovery.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "/usr/bin/env;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/tests/config;TOLVEK_TEST_PACKAGE=${TOLVEK_MEDIA_PACKAGE};TOLVEK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TOLVEK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES ENVIRONMENT
-      "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/tests/config;TOLVEK_TEST_PACKAGE=${TOLVEK_MEDIA_PACKAGE};TOLVEK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TOLVEK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endfunction()
 
 # tolvek_add_bench(NAME SOURCES ... [LIBS ...]): a Google Benchmark program in bin/.
