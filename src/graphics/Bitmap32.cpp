@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TOLVEK_AVX2 1
+#endif
 
 namespace {
 
@@ -59,34 +63,27 @@ void CombineSpanScalar(tColor32* d, const tColor32* s, int n, std::uint32_t m) {
 }
 
 #if defined(__SSE2__)
-// Two pixels unpacked to 16-bit lanes: x = F' * a + B * (255 - a), Div255 per lane, where F' is F with
-// its alpha lane set to 255 so that the alpha channel follows the same formula.
-inline __m128i BlendHalf(__m128i f16, __m128i b16, __m128i m16, __m128i alpha255, __m128i c255,
-                         __m128i c128) {
-    __m128i fa = _mm_shufflelo_epi16(f16, _MM_SHUFFLE(3, 3, 3, 3));
-    fa = _mm_shufflehi_epi16(fa, _MM_SHUFFLE(3, 3, 3, 3));
-    __m128i a = _mm_add_epi16(_mm_mullo_epi16(fa, m16), c128);
-    a = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_epi16(a, 8)), 8);
-    const __m128i fo = _mm_or_si128(f16, alpha255);
-    __m128i x = _mm_add_epi16(_mm_mullo_epi16(fo, a), _mm_mullo_epi16(b16, _mm_sub_epi16(c255, a)));
-    x = _mm_add_epi16(x, c128);
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+// Vector spans. Pixels are unpacked to 16-bit lanes; the alpha lane of F is set to 255 so that the alpha
+// channel follows the colour formula (see the header). Div255 of x <= 65025 is mulhi(x + 128, 257), which
+// is the same exact rounding.
+
+inline __m128i Div255x8(__m128i x) {
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
-inline __m128i AddHalf(__m128i f16, __m128i m16, __m128i alpha255, __m128i c128) {
+// Effective alpha of two unpacked pixels, broadcast over their four lanes.
+template <bool Full>
+inline __m128i AlphaHalf(__m128i f16, __m128i m16) {
     __m128i fa = _mm_shufflelo_epi16(f16, _MM_SHUFFLE(3, 3, 3, 3));
     fa = _mm_shufflehi_epi16(fa, _MM_SHUFFLE(3, 3, 3, 3));
-    __m128i a = _mm_add_epi16(_mm_mullo_epi16(fa, m16), c128);
-    a = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_epi16(a, 8)), 8);
-    __m128i x = _mm_add_epi16(_mm_mullo_epi16(_mm_or_si128(f16, alpha255), a), c128);
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    return Full ? fa : Div255x8(_mm_mullo_epi16(fa, m16));
 }
 
+template <bool Full>
 void BlendSpanSSE2(tColor32* d, const tColor32* s, int n, std::uint32_t m) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i m16 = _mm_set1_epi16(static_cast<short>(m));
     const __m128i c255 = _mm_set1_epi16(255);
-    const __m128i c128 = _mm_set1_epi16(128);
     const __m128i alpha255 = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     int i = 0;
@@ -96,24 +93,28 @@ void BlendSpanSSE2(tColor32* d, const tColor32* s, int n, std::uint32_t m) {
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(fa, zero)) == 0xFFFF) {
             continue;
         }
-        if (m == 255 && _mm_movemask_epi8(_mm_cmpeq_epi32(fa, alphaMask)) == 0xFFFF) {
+        if (Full && _mm_movemask_epi8(_mm_cmpeq_epi32(fa, alphaMask)) == 0xFFFF) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), f);
             continue;
         }
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i flo = _mm_unpacklo_epi8(f, zero), fhi = _mm_unpackhi_epi8(f, zero);
+        const __m128i alo = AlphaHalf<Full>(flo, m16), ahi = AlphaHalf<Full>(fhi, m16);
         const __m128i lo =
-            BlendHalf(_mm_unpacklo_epi8(f, zero), _mm_unpacklo_epi8(b, zero), m16, alpha255, c255, c128);
+            Div255x8(_mm_add_epi16(_mm_mullo_epi16(_mm_or_si128(flo, alpha255), alo),
+                                   _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), _mm_sub_epi16(c255, alo))));
         const __m128i hi =
-            BlendHalf(_mm_unpackhi_epi8(f, zero), _mm_unpackhi_epi8(b, zero), m16, alpha255, c255, c128);
+            Div255x8(_mm_add_epi16(_mm_mullo_epi16(_mm_or_si128(fhi, alpha255), ahi),
+                                   _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), _mm_sub_epi16(c255, ahi))));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
     }
     CombineSpanScalar<BlendPixel>(d + i, s + i, n - i, m);
 }
 
+template <bool Full>
 void AddSpanSSE2(tColor32* d, const tColor32* s, int n, std::uint32_t m) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i m16 = _mm_set1_epi16(static_cast<short>(m));
-    const __m128i c128 = _mm_set1_epi16(128);
     const __m128i alpha255 = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     int i = 0;
@@ -123,25 +124,125 @@ void AddSpanSSE2(tColor32* d, const tColor32* s, int n, std::uint32_t m) {
             continue;
         }
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i lo = AddHalf(_mm_unpacklo_epi8(f, zero), m16, alpha255, c128);
-        const __m128i hi = AddHalf(_mm_unpackhi_epi8(f, zero), m16, alpha255, c128);
+        const __m128i flo = _mm_unpacklo_epi8(f, zero), fhi = _mm_unpackhi_epi8(f, zero);
+        const __m128i lo = Div255x8(_mm_mullo_epi16(_mm_or_si128(flo, alpha255), AlphaHalf<Full>(flo, m16)));
+        const __m128i hi = Div255x8(_mm_mullo_epi16(_mm_or_si128(fhi, alpha255), AlphaHalf<Full>(fhi, m16)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_adds_epu8(b, _mm_packus_epi16(lo, hi)));
     }
     CombineSpanScalar<AddPixel>(d + i, s + i, n - i, m);
 }
 #endif
 
+#if defined(TOLVEK_AVX2)
+// The same arithmetic eight pixels at a time; chosen at run time on processors that have AVX2.
+
+__attribute__((target("avx2"))) inline __m256i Div255x16(__m256i x) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+// Alpha bytes of pixels 0, 1 (lo) or 2, 3 (hi) of each 128-bit lane, spread over their 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i AlphaShuffle(bool hi) {
+    const char a = hi ? 11 : 3, b = hi ? 15 : 7;
+    return _mm256_setr_epi8(a, -1, a, -1, a, -1, a, -1, b, -1, b, -1, b, -1, b, -1, a, -1, a, -1, a, -1, a,
+                            -1, b, -1, b, -1, b, -1, b, -1);
+}
+
+template <bool Full>
+__attribute__((target("avx2"))) inline __m256i Alpha16(__m256i f, __m256i shuffle, __m256i m16) {
+    const __m256i fa = _mm256_shuffle_epi8(f, shuffle);
+    return Full ? fa : Div255x16(_mm256_mullo_epi16(fa, m16));
+}
+
+template <bool Full>
+__attribute__((target("avx2"))) void BlendSpanAVX2(tColor32* d, const tColor32* s, int n, std::uint32_t m) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i m16 = _mm256_set1_epi16(static_cast<short>(m));
+    const __m256i c255 = _mm256_set1_epi16(255);
+    const __m256i alpha255 = _mm256_set1_epi64x(0x00FF000000000000);
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i shufLo = AlphaShuffle(false), shufHi = AlphaShuffle(true);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i fa = _mm256_and_si256(f, alphaMask);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(fa, zero)) == -1) {
+            continue;
+        }
+        if (Full && _mm256_movemask_epi8(_mm256_cmpeq_epi32(fa, alphaMask)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), f);
+            continue;
+        }
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i alo = Alpha16<Full>(f, shufLo, m16), ahi = Alpha16<Full>(f, shufHi, m16);
+        const __m256i flo = _mm256_or_si256(_mm256_unpacklo_epi8(f, zero), alpha255);
+        const __m256i fhi = _mm256_or_si256(_mm256_unpackhi_epi8(f, zero), alpha255);
+        const __m256i lo = Div255x16(
+            _mm256_add_epi16(_mm256_mullo_epi16(flo, alo),
+                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), _mm256_sub_epi16(c255, alo))));
+        const __m256i hi = Div255x16(
+            _mm256_add_epi16(_mm256_mullo_epi16(fhi, ahi),
+                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), _mm256_sub_epi16(c255, ahi))));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    // Clean upper halves before any legacy SSE code runs, or every later SSE instruction pays for it.
+    _mm256_zeroupper();
+    BlendSpanSSE2<Full>(d + i, s + i, n - i, m);
+}
+
+template <bool Full>
+__attribute__((target("avx2"))) void AddSpanAVX2(tColor32* d, const tColor32* s, int n, std::uint32_t m) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i m16 = _mm256_set1_epi16(static_cast<short>(m));
+    const __m256i alpha255 = _mm256_set1_epi64x(0x00FF000000000000);
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i shufLo = AlphaShuffle(false), shufHi = AlphaShuffle(true);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(f, alphaMask), zero)) == -1) {
+            continue;
+        }
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i flo = _mm256_or_si256(_mm256_unpacklo_epi8(f, zero), alpha255);
+        const __m256i fhi = _mm256_or_si256(_mm256_unpackhi_epi8(f, zero), alpha255);
+        const __m256i lo = Div255x16(_mm256_mullo_epi16(flo, Alpha16<Full>(f, shufLo, m16)));
+        const __m256i hi = Div255x16(_mm256_mullo_epi16(fhi, Alpha16<Full>(f, shufHi, m16)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                            _mm256_adds_epu8(b, _mm256_packus_epi16(lo, hi)));
+    }
+    _mm256_zeroupper();
+    AddSpanSSE2<Full>(d + i, s + i, n - i, m);
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 void BlendSpan(tColor32* d, const tColor32* s, int n, std::uint32_t m) {
+#if defined(TOLVEK_AVX2)
+    if (HasAvx2()) {
+        m == 255 ? BlendSpanAVX2<true>(d, s, n, m) : BlendSpanAVX2<false>(d, s, n, m);
+        return;
+    }
+#endif
 #if defined(__SSE2__)
-    BlendSpanSSE2(d, s, n, m);
+    m == 255 ? BlendSpanSSE2<true>(d, s, n, m) : BlendSpanSSE2<false>(d, s, n, m);
 #else
     CombineSpanScalar<BlendPixel>(d, s, n, m);
 #endif
 }
 
 void AddSpan(tColor32* d, const tColor32* s, int n, std::uint32_t m) {
+#if defined(TOLVEK_AVX2)
+    if (HasAvx2()) {
+        m == 255 ? AddSpanAVX2<true>(d, s, n, m) : AddSpanAVX2<false>(d, s, n, m);
+        return;
+    }
+#endif
 #if defined(__SSE2__)
-    AddSpanSSE2(d, s, n, m);
+    m == 255 ? AddSpanSSE2<true>(d, s, n, m) : AddSpanSSE2<false>(d, s, n, m);
 #else
     CombineSpanScalar<AddPixel>(d, s, n, m);
 #endif
