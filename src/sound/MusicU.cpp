@@ -1,0 +1,179 @@
+#include "sound/MusicU.h"
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+std::atomic<float> MusicVolume{0.5f};
+
+namespace {
+
+struct tMusicState {
+    std::mutex Lock; // the list and the fields of its pieces
+    std::vector<std::unique_ptr<tMusic>> Pieces;
+    std::vector<std::unique_ptr<tSample>> SharedSamples; // main thread only
+};
+
+tMusicState& State() {
+    // Pieces stop their channels when destroyed: make sure the mixer is there first.
+    (void)SoundMixer();
+    static tMusicState state;
+    return state;
+}
+
+/// Single-precision envelope steps computed in extended precision, so a full fade takes 51 periods.
+float Step(float volume, long double delta) {
+    return static_cast<float>(static_cast<long double>(volume) + delta);
+}
+
+void Append(std::unique_ptr<tMusic> piece) {
+    tMusicState& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    s.Pieces.push_back(std::move(piece));
+}
+
+} // namespace
+
+tMusic::tMusic(const std::string& fileName, bool shared, std::uint8_t mode, bool loop)
+    : Volume(mode == mdFadingIn ? 0.0f : 1.0f), Mode(mode), Shared(shared) {
+    std::unique_ptr<tSample> own;
+    if (shared) {
+        Sample = FindSharedSample(fileName);
+        if (Sample == nullptr) {
+            auto loaded = std::make_unique<tSample>();
+            loaded->Load(fileName);
+            Sample = loaded.get();
+            State().SharedSamples.push_back(std::move(loaded));
+        }
+    } else {
+        own = std::make_unique<tSample>();
+        own->Load(fileName);
+        Sample = own.get();
+    }
+    Channel = Sample->PlayVolume(0);
+    (void)own.release(); // from here the destructor frees it
+    tMixer& m = SoundMixer();
+    m.SetReserved(Channel, true);
+    if (loop)
+        m.SetLoopMode(Channel, smLoopNormal);
+    m.SetPaused(Channel, Mode == mdPaused || Mode == mdWaiting);
+}
+
+tMusic::~tMusic() {
+    tMixer& m = SoundMixer();
+    if (Channel >= 0) {
+        m.SetReserved(Channel, false);
+        m.StopSound(Channel);
+    }
+    if (!Shared)
+        delete Sample;
+}
+
+void tMusic::Update() {
+    tMixer& m = SoundMixer();
+    m.SetPaused(Channel, Mode == mdPaused || Mode == mdWaiting);
+    if (Mode == mdPaused)
+        return;
+    // The envelope before this period's step: a fade reaches the channel one period late.
+    const long double level = static_cast<long double>(Volume) * MusicVolume.load() * 255.0L;
+    m.SetVolume(Channel, static_cast<int>(std::nearbyint(level)));
+    if (!m.IsPlaying(Channel)) {
+        Finished = true;
+        return;
+    }
+    switch (Mode) {
+    case mdFadingIn:
+        Volume = Step(Volume, 0.02L);
+        if (Volume > 1.0f) {
+            Volume = 1.0f;
+            Mode = mdPlaying;
+        }
+        break;
+    case mdFadingOut:
+        Volume = Step(Volume, -0.02L);
+        if (Volume < 0.0f) {
+            Volume = 0.0f;
+            Finished = true;
+        }
+        break;
+    case mdWaiting:
+        if (--Delay <= 0)
+            Mode = mdPlaying; // unpaused at the next update
+        break;
+    default:
+        break;
+    }
+}
+
+void StartMusic(const std::string& fileName, bool loop, int mode) {
+    Append(std::make_unique<tMusic>(fileName, true, static_cast<std::uint8_t>(mode), loop));
+}
+
+void QueueMusic(const std::string& fileName, bool loop, int delay) {
+    auto piece = std::make_unique<tMusic>(fileName, false, tMusic::mdWaiting, loop);
+    piece->Delay = delay;
+    Append(std::move(piece));
+}
+
+void FadeOutAllMusic() {
+    tMusicState& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    for (auto& piece : s.Pieces)
+        piece->Mode = tMusic::mdFadingOut;
+}
+
+void UpdateAllMusic() {
+    tMusicState& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    for (auto& piece : s.Pieces)
+        piece->Update();
+}
+
+void RemoveFinishedMusic() {
+    tMusicState& s = State();
+    std::vector<std::unique_ptr<tMusic>> finished;
+    {
+        std::lock_guard<std::mutex> lock(s.Lock);
+        auto keep = s.Pieces.begin();
+        for (auto& piece : s.Pieces) {
+            if (piece->Finished)
+                finished.push_back(std::move(piece));
+            else
+                *keep++ = std::move(piece);
+        }
+        s.Pieces.erase(keep, s.Pieces.end());
+    }
+    // Destroyed outside the lock; they are no longer in the list the timer walks.
+}
+
+int MusicCount() {
+    tMusicState& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    return static_cast<int>(s.Pieces.size());
+}
+
+tSample* FindSharedSample(const std::string& fileName) {
+    for (auto& sample : State().SharedSamples)
+        if (sample->FileName == fileName)
+            return sample.get();
+    return nullptr;
+}
+
+void InspectMusic(const std::function<void(const tMusic&)>& visit) {
+    tMusicState& s = State();
+    std::lock_guard<std::mutex> lock(s.Lock);
+    for (auto& piece : s.Pieces)
+        visit(*piece);
+}
+
+void FreeAllMusic() {
+    tMusicState& s = State();
+    std::vector<std::unique_ptr<tMusic>> pieces;
+    {
+        std::lock_guard<std::mutex> lock(s.Lock);
+        pieces.swap(s.Pieces);
+    }
+    pieces.clear();
+    s.SharedSamples.clear();
+}
