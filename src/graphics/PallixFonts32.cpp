@@ -262,6 +262,10 @@ tPallixFont* FindFont(const std::string& name) {
 }
 
 void InitPallixFonts32() {
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
     RegisterResourceClass<tBitmapFontResource>();
     RegisterResourceClass<tMultiFontResource>();
 }

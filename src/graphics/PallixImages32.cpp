@@ -191,6 +191,10 @@ tBitmap32* FindBitmap(const std::string& name) {
 void InitPallixImages32() {
     FileOpenHook = [](const std::string& name) { return std::unique_ptr<TStream>(OpenPackageFile(name)); };
     FileExistsHook = [](const std::string& name) { return PackageFileExists(name); };
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
     RegisterResourceClass<tBitmap32Resource>();
     RegisterResourceClass<tRemapTableResource>();
 }

@@ -327,6 +327,10 @@ void tSpriteAnimationResourceReferance::Assign(const TPersistent& source) {
 }
 
 void InitPallixSprites32() {
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
     RegisterResourceClass<tSimpleSpriteResource>();
     RegisterResourceClass<tSpriteAnimationResource>();
 }
