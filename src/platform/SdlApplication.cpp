@@ -65,11 +65,10 @@ int tSdlApplication::Run(TForm1& Form) {
             work();
         } catch (const std::exception& e) {
             ReportException(e);
-            if (!Form.Running && !idleInstalled && !Form.Closed()) {
-                // A loading stage failed: without the frame routine nothing can run, so the game ends.
+            if (Form.LoadingFailed() && !Form.Closed()) {
+                // Without the frame routine nothing can run, so the game ends here.
                 status = 1;
-                Form.FormClose();
-                FWindow.CloseWindow();
+                Form.Close();
             }
         }
     };

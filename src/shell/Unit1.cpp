@@ -91,6 +91,8 @@ void TForm1::LevelProgress(int Index) {
 }
 
 void TForm1::WMStartLoading() {
+    // The stages run inside this one message, so nothing else is handled until they end or one raises.
+    FLoadingStarted = true;
     if (FHooks.CreateGame)
         Game = FHooks.CreateGame();
     if (FHooks.StartSound)
@@ -176,6 +178,7 @@ void TForm1::PreloadAnimations() {
 }
 
 void TForm1::FinishLoading() {
+    FLoadingDone = true;
     Running = true;
     // Far ahead of the tick clock, so the first frame runs exactly one tick.
     LastTick = FWindow.PerformanceCounter();
@@ -296,7 +299,7 @@ void TForm1::FormMouseUp(int Button) {
 }
 
 void TForm1::FormCloseQuery(bool& CanClose) {
-    if (!Game || Game->CanClose()) {
+    if (!Game || Game->CanClose() || LoadingFailed()) {
         CanClose = true;
         return;
     }

@@ -122,6 +122,8 @@ public:
     /// A close request: the game's exit sequence first, unless it may close now.
     void Close();
     bool Closed() const { return FClosed; }
+    /// A loading stage raised: the frame routine never came, so a close proceeds at once.
+    bool LoadingFailed() const { return FLoadingStarted && !FLoadingDone; }
 
     /// The overlay's lines as (y, text), for ticks run in the frame.
     std::vector<std::pair<int, std::string>> DebugOverlayLines(int Ticks) const;
@@ -138,6 +140,8 @@ private:
     tStartUpHooks FHooks;
     bool FClosed = false;
     bool FDestroyed = false;
+    bool FLoadingStarted = false;
+    bool FLoadingDone = false;
 };
 
 /// The main form, while it exists.

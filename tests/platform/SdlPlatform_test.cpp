@@ -1,0 +1,177 @@
+#include "platform/SdlApplication.h"
+#include "platform/SdlKeys.h"
+#include "platform/SdlWindow.h"
+#include "shell/GlobalsU.h"
+#include "shell/InputU.h"
+#include "shell/StandInGame.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+namespace {
+
+TEST(KeyTable, KeysTheGameUses) {
+    struct {
+        SDL_Keycode Key;
+        int Code;
+    } cases[] = {
+        {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_LCTRL, 17},  {SDLK_RCTRL, 17},  {SDLK_PAUSE, 19},
+        {SDLK_ESCAPE, 27}, {SDLK_SPACE, 32},    {SDLK_LEFT, 37},   {SDLK_UP, 38},     {SDLK_RIGHT, 39},
+        {SDLK_DOWN, 40},   {SDLK_p, 80},        {SDLK_z, 90},      {SDLK_a, 65},      {SDLK_d, 68},
+        {SDLK_s, 83},      {SDLK_v, 86},        {SDLK_0, 48},      {SDLK_9, 57},      {SDLK_F1, 112},
+        {SDLK_F8, 119},    {SDLK_F12, 123},     {SDLK_LSHIFT, 16}, {SDLK_RSHIFT, 16}, {SDLK_LALT, 18},
+        {SDLK_RALT, 18},   {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},     {SDLK_DELETE, 46}, {SDLK_KP_5, 101},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VirtualKeyFromSdl(c.Key), c.Code) << SDL_GetKeyName(c.Key);
+    EXPECT_EQ(VirtualKeyFromSdl(SDLK_AUDIOPLAY), 0);
+    for (SDL_Keycode k = SDLK_a; k <= SDLK_z; ++k)
+        EXPECT_EQ(VirtualKeyFromSdl(k), 'A' + (k - SDLK_a));
+}
+
+TEST(KeyTable, ModifiersAndButtons) {
+    EXPECT_EQ(ShiftStateFromSdl(KMOD_LALT), ssAlt);
+    EXPECT_EQ(ShiftStateFromSdl(KMOD_RALT | KMOD_LSHIFT), ssAlt | ssShift);
+    EXPECT_EQ(ShiftStateFromSdl(KMOD_RCTRL | KMOD_NUM | KMOD_CAPS), ssCtrl);
+    EXPECT_EQ(ShiftStateFromSdl(KMOD_NONE), 0u);
+    EXPECT_EQ(MouseButtonCode(SDL_BUTTON_LEFT), 1);
+    EXPECT_EQ(MouseButtonCode(SDL_BUTTON_RIGHT), 2);
+    EXPECT_EQ(MouseButtonCode(SDL_BUTTON_MIDDLE), 4);
+    EXPECT_EQ(MouseButtonCode(SDL_BUTTON_X1), 0);
+}
+
+class SdlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+        std::string error;
+        Window = tSdlWindow::Create(TForm1::Caption, 800, 600, error);
+        ASSERT_TRUE(Window) << error;
+        ResetGlobals();
+    }
+    void TearDown() override {
+        SetPresentationWindow(nullptr);
+        InputDevice->SetWindow(nullptr);
+        Window.reset();
+        SDL_Quit();
+    }
+    std::unique_ptr<tSdlWindow> Window;
+};
+
+TEST_F(SdlTest, WindowAndPresentation) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(Window->Handle(), &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    EXPECT_STREQ(SDL_GetWindowTitle(Window->Handle()), "Tolvek the monkey");
+    EXPECT_EQ(Window->ClientSize(), (tPoint{800, 600}));
+
+    tWindowsBitmap32 buffer(800, 600);
+    buffer.Clear(0xFF336699u);
+    EXPECT_FALSE(SwitchDisplayMode(Window.get(), 800, 600, false));
+    PresentFrame(buffer);
+    WaitForVBlank = false;
+    PresentFrame(buffer);
+    WaitForVBlank = true;
+    EXPECT_EQ(GetMonitorFrequency(), -1);
+}
+
+TEST_F(SdlTest, FullScreenLetterboxMapping) {
+    EXPECT_TRUE(SwitchDisplayMode(Window.get(), 800, 600, true));
+    EXPECT_TRUE(Window->FullScreenShown());
+    EXPECT_GE(GetMonitorFrequency(), 0);
+    EXPECT_EQ(Window->ClientSize(), (tPoint{800, 600}));
+    int w = 0, h = 0;
+    SDL_GetWindowSize(Window->Handle(), &w, &h);
+    // Every back-buffer point survives the trip to the window and back.
+    for (tPoint p : {tPoint{0, 0}, tPoint{799, 599}, tPoint{400, 300}, tPoint{13, 577}}) {
+        const tPoint win = Window->BufferToWindow(p.X, p.Y);
+        EXPECT_GE(win.X, 0);
+        EXPECT_LT(win.X, w);
+        EXPECT_EQ(Window->WindowToBuffer(win.X, win.Y), p);
+    }
+    // The window's centre is the buffer's centre.
+    const tPoint c = Window->WindowToBuffer(w / 2, h / 2);
+    EXPECT_NEAR(c.X, 400, 1);
+    EXPECT_NEAR(c.Y, 300, 1);
+
+    EXPECT_FALSE(SwitchDisplayMode(Window.get(), 800, 600, false));
+    EXPECT_FALSE(Window->FullScreenShown());
+    SDL_GetWindowSize(Window->Handle(), &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    EXPECT_EQ(GetMonitorFrequency(), -1);
+}
+
+TEST_F(SdlTest, EventsReachTheFormAndEscClosesTheTitle) {
+    tMessageQueue queue;
+    tSdlApplication app(*Window, queue);
+    InputDevice->SetWindow(Window.get());
+    SetPresentationWindow(Window.get());
+    tStartUpHooks hooks;
+    hooks.Log = [](const std::string&) {};
+    hooks.CreateGame = [] { return std::make_unique<tStandInGame>(); };
+    FullScreen = false;
+    TForm1 form(*Window, queue, hooks);
+    form.FormCreate();
+    queue.DispatchPending(); // the loading stages
+    ASSERT_TRUE(form.Running);
+
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_LCTRL;
+    e.key.keysym.mod = KMOD_LCTRL;
+    app.HandleEvent(form, e);
+    e.key.keysym.sym = SDLK_d;
+    app.HandleEvent(form, e);
+    EXPECT_TRUE(ShowDebugInfo);
+    EXPECT_TRUE(InputDevice->KeyDown[17]);
+    e.type = SDL_KEYUP;
+    app.HandleEvent(form, e);
+    EXPECT_FALSE(InputDevice->KeyDown['D']);
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_RIGHT;
+    app.HandleEvent(form, e);
+    EXPECT_TRUE(InputDevice->KeyDown[2]);
+
+    // The stand-in reaches the title, then the window's close request fades out and closes.
+    tStandInGame& game = static_cast<tStandInGame&>(*form.Game);
+    for (int i = 0; i < 200 && game.State() != 1; ++i) {
+        bool done = true;
+        form.AppIdle(done);
+        if (done) // no input focus with the dummy driver: drive the game directly
+            game.Update(0);
+    }
+    ASSERT_EQ(game.State(), 1);
+    e = SDL_Event{};
+    e.type = SDL_QUIT;
+    app.HandleEvent(form, e);
+    EXPECT_EQ(game.State(), 10);
+    EXPECT_FALSE(Window->CloseRequested());
+    for (int i = 0; i < 40 && game.State() != 9; ++i)
+        game.Update(0);
+    ASSERT_EQ(game.State(), 9);
+    form.Close();
+    EXPECT_TRUE(Window->CloseRequested());
+    EXPECT_EQ(app.Run(form), 0); // returns at once: the window is closing
+}
+
+TEST_F(SdlTest, FailedLoadingEndsWithStatusOne) {
+    tMessageQueue queue;
+    tSdlApplication app(*Window, queue);
+    tStartUpHooks hooks;
+    hooks.Log = [](const std::string&) {};
+    hooks.CreateGame = [] { return std::make_unique<tStandInGame>(); };
+    hooks.LoadResourceDefinitions = [] { throw EGameError("Media.Plix is damaged"); };
+    FullScreen = false;
+    TForm1 form(*Window, queue, hooks);
+    form.FormCreate();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app.Run(form), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Media.Plix is damaged"), std::string::npos);
+    EXPECT_TRUE(form.Closed());
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#!/bin/sh
+# Starts the game under Xvfb, checks its window, sends keys, and checks that it ends cleanly, both on
+# Esc at the title and on a close request (SIGTERM) during the game. Xvfb has no window manager, so
+# the desktop full screen keeps the window's size there; the script checks that the game survives the
+# switch and comes back to a centred 800 x 600 window.
+# Usage: xvfb_window_test.sh PATH/TO/tolvek        (exit 77: skipped)
+set -u
+game="$1"
+if [ "${2:-}" != "--inside" ]; then
+    for tool in xvfb-run xdotool; do
+        command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+    done
+    exec xvfb-run -a -s '-screen 0 1024x768x24' sh "$0" "$game" --inside
+fi
+
+export SDL_VIDEODRIVER=x11
+config="${XDG_CONFIG_HOME:-/tmp/tolvek-xvfb-$$}"
+mkdir -p "$config/Tolvek"
+export XDG_CONFIG_HOME="$config"
+log="$config/tolvek.log"
+fail() { echo "FAIL: $*"; cat "$log" 2>/dev/null; [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null; exit 1; }
+
+# Waits for the game's window and gives it the input focus (there is no window manager).
+find_window() {
+    wid=""
+    i=0
+    while [ $i -lt 100 ]; do
+        wid=$(xdotool search --name '^Tolvek the monkey$' 2>/dev/null | head -n 1)
+        [ -n "$wid" ] && break
+        kill -0 "$pid" 2>/dev/null || fail "the game ended before its window appeared"
+        sleep 0.1
+        i=$((i + 1))
+    done
+    [ -n "$wid" ] || fail "no window captioned 'Tolvek the monkey'"
+    sleep 0.5
+    xdotool windowfocus --sync "$wid" >/dev/null 2>&1 || true
+}
+
+# Waits up to 15 s for the game to end and checks its exit status.
+expect_exit() {
+    i=0
+    while kill -0 "$pid" 2>/dev/null && [ $i -lt 150 ]; do
+        sleep 0.1
+        i=$((i + 1))
+    done
+    kill -0 "$pid" 2>/dev/null && fail "the game did not end after $1"
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status after $1"
+    grep -q 'Sanitizer' "$log" && fail "sanitizer report after $1"
+    pid=""
+}
+
+# 1. Windowed (from the settings file): caption, a centred 800 x 600 client area, keys, Esc on the title.
+printf 'FullScreen=0\r\n' >"$config/Tolvek/TolvekData.cfg"
+tuning="$(dirname "$game")/Globals.txt"
+[ -e "$tuning" ] && cp "$tuning" "$config/Globals.txt.saved"
+restore_tuning() {
+    if [ -e "$config/Globals.txt.saved" ]; then mv "$config/Globals.txt.saved" "$tuning"; else rm -f "$tuning"; fi
+}
+"$game" >"$log" 2>&1 &
+pid=$!
+find_window
+check_windowed() {
+    info=$(xdotool getwindowgeometry "$wid")
+    echo "$info" | grep -q 'Geometry: 800x600' || fail "$1: client area is not 800x600: $info"
+    echo "$info" | grep -q 'Position: 112,84' || fail "$1: window not centred on 1024x768: $info"
+}
+check_windowed "at start"
+sleep 1
+xdotool key --clearmodifiers ctrl+d
+xdotool key --clearmodifiers ctrl+d
+# F2 steps the animation speed; Ctrl+S writes the nine tuning lines.
+xdotool key --clearmodifiers F2
+xdotool key --clearmodifiers ctrl+s
+sleep 0.5
+grep -q '^PlayerAnimSpeed=0.1010$' "$log" || { restore_tuning; fail "Ctrl+S did not print the tuning lines"; }
+grep -q '^Gravity= 0.0450' "$tuning" || { restore_tuning; fail "Ctrl+S did not write $tuning"; }
+restore_tuning
+xdotool key --clearmodifiers alt+Return
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "the game ended on Alt+Enter"
+xdotool key --clearmodifiers alt+Return
+sleep 0.5
+check_windowed "back from full screen"
+xdotool mousemove --window "$wid" 400 300 click 1
+xdotool key --clearmodifiers Escape
+expect_exit "Esc on the title"
+
+# 2. Full screen (no settings file): a close request fades out, then the window closes.
+rm -f "$config/Tolvek/TolvekData.cfg"
+"$game" >"$log" 2>&1 &
+pid=$!
+find_window
+sleep 1
+kill -TERM "$pid"
+expect_exit "a close request"
+[ -e "$config/Tolvek/TolvekData.cfg" ] && fail "closing wrote the settings file"
+echo "PASS"
+exit 0

@@ -1,0 +1,177 @@
+#include "shell/VaskComponents.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Pumps the queue on this (the "main") thread until pred holds or the time runs out.
+template <class Pred>
+bool PumpUntil(tMessageQueue& q, Pred pred, std::chrono::milliseconds limit = 3000ms) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        q.DispatchPending();
+        if (pred())
+            return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return pred();
+}
+
+TEST(MMTimer, StartsOnlyWhenASetterRuns) {
+    tMessageQueue q;
+    TMMTimer t(q);
+    EXPECT_TRUE(t.Enabled());
+    EXPECT_EQ(t.Interval(), 1000);
+    EXPECT_EQ(t.Resolution(), 1);
+    EXPECT_FALSE(t.Running());
+    t.SetInterval(16);
+    EXPECT_TRUE(t.Running());
+}
+
+TEST(MMTimer, SettersRestartOnlyOnChange) {
+    tMessageQueue q;
+    TMMTimer t(q);
+    t.SetInterval(16);
+    const int restarts = t.RestartCount();
+    t.SetResolution(1);
+    t.SetInterval(16);
+    t.SetEnabled(true);
+    EXPECT_EQ(t.RestartCount(), restarts);
+    t.SetInterval(0);
+    EXPECT_FALSE(t.Running());
+    t.SetInterval(20);
+    EXPECT_TRUE(t.Running());
+    t.SetEnabled(false);
+    EXPECT_FALSE(t.Running());
+    t.SetResolution(5); // restarts, but stays stopped while disabled
+    EXPECT_FALSE(t.Running());
+}
+
+TEST(MMTimer, BlockedMainThreadGetsOneCoalescedEvent) {
+    tMessageQueue q;
+    TMMTimer t(q);
+    std::atomic<int> ticks{0};
+    std::vector<int> deliveries;
+    t.SetOnTick([&](TMMTimer* sender) {
+        EXPECT_EQ(sender, &t);
+        ++ticks;
+    });
+    t.SetOnTimer([&](TMMTimer*, int n) { deliveries.push_back(n); });
+    t.SetInterval(16);
+    ASSERT_TRUE(PumpUntil(q, [&] { return !deliveries.empty(); }));
+    deliveries.clear();
+    const int before = ticks;
+
+    std::this_thread::sleep_for(100ms); // the main thread is busy
+    const int during = ticks - before;
+    q.DispatchPending();
+    // One message was posted at the first period of the stall (it carries what was pending then); the
+    // rest of the stall arrives together in the next one.
+    ASSERT_EQ(deliveries.size(), 1u);
+    ASSERT_TRUE(PumpUntil(q, [&] { return deliveries.size() >= 2; }));
+    EXPECT_GE(deliveries[1], 4);
+    EXPECT_LE(deliveries[1], 10);
+    EXPECT_GE(during, 4);
+    EXPECT_NEAR(deliveries[0] + deliveries[1], during, 3);
+
+    // Every period is accounted for exactly once across the deliveries.
+    t.SetEnabled(false);
+    q.DispatchPending();
+    int sum = 0;
+    for (int n : deliveries)
+        sum += n;
+    EXPECT_LE(sum, ticks.load());
+}
+
+TEST(MMTimer, ExceptionInTickDoesNotStopTheTimer) {
+    tMessageQueue q;
+    TMMTimer t(q);
+    std::atomic<int> ticks{0};
+    t.SetOnTick([&](TMMTimer*) {
+        ++ticks;
+        throw std::runtime_error("tick failed");
+    });
+    t.SetInterval(5);
+    const auto end = std::chrono::steady_clock::now() + 3s;
+    while (ticks < 5 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(2ms);
+    EXPECT_GE(ticks.load(), 5);
+    EXPECT_TRUE(t.Running());
+}
+
+TEST(MMTimer, ExceptionInTimerGoesToTheApplicationHandler) {
+    tMessageQueue q;
+    std::vector<std::string> reported;
+    q.OnException = [&](const std::exception& e) { reported.push_back(e.what()); };
+    TMMTimer t(q);
+    int calls = 0;
+    t.SetOnTimer([&](TMMTimer*, int) {
+        ++calls;
+        throw EGameError("timer failed");
+    });
+    t.SetInterval(5);
+    // Delivery goes on after a failing handler, since ready is set again.
+    ASSERT_TRUE(PumpUntil(q, [&] { return calls >= 2; }));
+    EXPECT_GE(reported.size(), 2u);
+    EXPECT_EQ(reported[0], "timer failed");
+}
+
+TEST(MMTimer, DisabledTimerDeliversWithoutCallingOnTimer) {
+    tMessageQueue q;
+    TMMTimer t(q);
+    int calls = 0;
+    t.SetOnTimer([&](TMMTimer*, int) { ++calls; });
+    t.SetInterval(5);
+    const auto end = std::chrono::steady_clock::now() + 3s;
+    while (q.Empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_FALSE(q.Empty());
+    t.SetEnabled(false);
+    EXPECT_EQ(q.DispatchPending(), 1);
+    EXPECT_EQ(calls, 0);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(q.Empty()); // no timer, no message
+}
+
+TEST(MMTimer, DestructionDropsAPostedMessage) {
+    tMessageQueue q;
+    {
+        TMMTimer t(q);
+        t.SetOnTimer([](TMMTimer*, int) { ADD_FAILURE() << "delivered after destruction"; });
+        t.SetInterval(2);
+        const auto end = std::chrono::steady_clock::now() + 3s;
+        while (q.Empty() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(q.Empty());
+    EXPECT_EQ(q.DispatchPending(), 0);
+}
+
+TEST(MessageQueue, WakesAndDispatchesInOrder) {
+    struct tRecorder : tMessageTarget {
+        std::vector<std::uint32_t> Seen;
+        void HandleMessage(const tMessage& m) override { Seen.push_back(m.Msg); }
+    } a, b;
+    tMessageQueue q;
+    std::atomic<int> wakes{0};
+    q.Wake = [&] { ++wakes; };
+    std::thread poster([&] { q.Post(&a, {WM_STARTLOADING, 0, 0}); });
+    poster.join();
+    q.Post(&b, {WM_APPLYDISPLAYMODE, 0, 0});
+    q.Post(&a, {WM_MMTIMER, 0, 3});
+    q.Discard(&b);
+    EXPECT_EQ(wakes.load(), 3);
+    EXPECT_EQ(q.DispatchPending(), 2);
+    EXPECT_EQ(a.Seen, (std::vector<std::uint32_t>{WM_STARTLOADING, WM_MMTIMER}));
+    EXPECT_TRUE(b.Seen.empty());
+}
+
+} // namespace
