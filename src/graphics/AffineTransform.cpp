@@ -7,6 +7,10 @@
 #include <numbers>
 #include <vector>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // m := n * m, n a 2 x 3 affine matrix.
@@ -63,14 +67,6 @@ struct tSampleSum {
     }
 };
 
-// Reads of the source restricted to the sampled rectangle.
-struct tSource {
-    const tBitmap32& Bmp;
-    int L, T, R, B;
-    tColor32 Outer;
-    tColor32 At(int x, int y) const { return x >= L && x < R && y >= T && y < B ? Bmp.Pixel(x, y) : Outer; }
-};
-
 constexpr int Frac = 16;
 constexpr std::int64_t One = std::int64_t{1} << Frac;
 
@@ -78,47 +74,75 @@ std::int64_t ToFixed(double v) {
     return static_cast<std::int64_t>(std::llround(std::clamp(v, -1e12, 1e12) * static_cast<double>(One)));
 }
 
+// The source as the resamplers see it: reads restricted to the sampled rectangle [L, R) x [T, B),
+// and the mapped centres that count as inside SrcRect, [ULo, UHi) x [VLo, VHi) in 16.16.
+struct tSource {
+    const tBitmap32& Bmp;
+    int L, T, R, B;
+    tColor32 Outer;
+    std::int64_t ULo, UHi, VLo, VHi;
+    tColor32 At(int x, int y) const { return x >= L && x < R && y >= T && y < B ? Bmp.Pixel(x, y) : Outer; }
+    bool Inside(std::int64_t u, std::int64_t v) const { return u >= ULo && u < UHi && v >= VLo && v < VHi; }
+};
+
+tSource MakeSource(const tBitmap32& src, const tFloatRect& srcRect) {
+    tFloatRect sr = srcRect;
+    if (sr.IsEmpty()) {
+        sr = {0, 0, static_cast<double>(src.Width()), static_cast<double>(src.Height())};
+    }
+    return {src,
+            std::max(0, ClampInt(std::floor(sr.Left))),
+            std::max(0, ClampInt(std::floor(sr.Top))),
+            std::min(src.Width(), ClampInt(std::ceil(sr.Right))),
+            std::min(src.Height(), ClampInt(std::ceil(sr.Bottom))),
+            src.OuterColor,
+            ToFixed(sr.Left),
+            ToFixed(sr.Right),
+            ToFixed(sr.Top),
+            ToFixed(sr.Bottom)};
+}
+
+// The bilinear weights are 7-bit (summing to 1 << 14), so every sum fits 32 bits.
 tColor32 Bilinear(const tSource& s, std::int64_t u, std::int64_t v) {
-    // u, v: the mapped centre in 16.16; the left/top tap is the pixel whose centre is at or before it.
     const std::int64_t uu = u - One / 2, vv = v - One / 2;
     const int x0 = static_cast<int>(uu >> Frac), y0 = static_cast<int>(vv >> Frac);
-    const std::uint32_t fx = static_cast<std::uint32_t>((uu >> (Frac - 8)) & 0xFF);
-    const std::uint32_t fy = static_cast<std::uint32_t>((vv >> (Frac - 8)) & 0xFF);
-    tColor32 p00, p01, p10, p11;
+    const std::uint32_t fx = static_cast<std::uint32_t>((uu >> (Frac - 7)) & 127);
+    const std::uint32_t fy = static_cast<std::uint32_t>((vv >> (Frac - 7)) & 127);
+    tColor32 p[4];
     if (x0 >= s.L && y0 >= s.T && x0 + 1 < s.R && y0 + 1 < s.B) {
         const tColor32* row = s.Bmp.ScanLine(y0) + x0;
-        p00 = row[0];
-        p01 = row[1];
+        p[0] = row[0];
+        p[1] = row[1];
         row = s.Bmp.ScanLine(y0 + 1) + x0;
-        p10 = row[0];
-        p11 = row[1];
+        p[2] = row[0];
+        p[3] = row[1];
     } else {
-        p00 = s.At(x0, y0);
-        p01 = s.At(x0 + 1, y0);
-        p10 = s.At(x0, y0 + 1);
-        p11 = s.At(x0 + 1, y0 + 1);
+        p[0] = s.At(x0, y0);
+        p[1] = s.At(x0 + 1, y0);
+        p[2] = s.At(x0, y0 + 1);
+        p[3] = s.At(x0 + 1, y0 + 1);
     }
-    const std::uint32_t w00 = (256 - fx) * (256 - fy), w01 = fx * (256 - fy), w10 = (256 - fx) * fy,
-                        w11 = fx * fy;
-    const std::uint32_t a = p00 >> 24;
-    if ((p01 >> 24) == a && (p10 >> 24) == a && (p11 >> 24) == a) {
-        // Equal alphas: the weighted mean reduces to the plain one.
-        if (a == 0) {
-            return 0;
+    const std::uint32_t w[4] = {(128 - fx) * (128 - fy), fx * (128 - fy), (128 - fx) * fy, fx * fy};
+    std::uint32_t wa[4], A = 0;
+    for (int i = 0; i < 4; ++i) {
+        wa[i] = w[i] * (p[i] >> 24);
+        A += wa[i];
+    }
+    if (A == 0) {
+        return 0;
+    }
+    const float r = 1.0f / static_cast<float>(A);
+    tColor32 result = (A + 8192) >> 14 << 24;
+    for (int sh = 0; sh < 24; sh += 8) {
+        std::uint32_t sum = 0;
+        for (int i = 0; i < 4; ++i) {
+            sum += wa[i] * ((p[i] >> sh) & 0xFF);
         }
-        const auto ch = [&](int sh) {
-            return (((p00 >> sh) & 0xFF) * w00 + ((p01 >> sh) & 0xFF) * w01 + ((p10 >> sh) & 0xFF) * w10 +
-                    ((p11 >> sh) & 0xFF) * w11 + 32768) >>
-                   16;
-        };
-        return a << 24 | ch(16) << 16 | ch(8) << 8 | ch(0);
+        const auto c =
+            static_cast<std::uint32_t>(static_cast<float>(static_cast<std::int32_t>(sum)) * r + 0.5f);
+        result |= std::min<std::uint32_t>(c, 255) << sh;
     }
-    tSampleSum sum;
-    sum.Add(p00, w00);
-    sum.Add(p01, w01);
-    sum.Add(p10, w10);
-    sum.Add(p11, w11);
-    return sum.Result();
+    return result;
 }
 
 tColor32 Box(const tSource& s, std::int64_t u, std::int64_t v, int nx, int ny) {
@@ -132,6 +156,119 @@ tColor32 Box(const tSource& s, std::int64_t u, std::int64_t v, int nx, int ny) {
         }
     }
     return sum.Result();
+}
+
+void DraftRowScalar(const tSource& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n,
+                    tColor32* out, std::uint8_t* inside) {
+    for (int i = 0; i < n; ++i, u += du, v += dv) {
+        inside[i] = s.Inside(u, v);
+        out[i] = inside[i] ? Bilinear(s, u, v) : 0;
+    }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TOLVEK_AVX2 1
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+bool FitsLane(std::int64_t v) {
+    return v > -(std::int64_t{1} << 30) && v < (std::int64_t{1} << 30);
+}
+
+// Eight target pixels at a time: the four taps gathered, the same integer weights and the same single
+// precision division as Bilinear, so both give the same bits. Groups with a pixel outside SrcRect or a
+// tap outside the source go through Bilinear.
+__attribute__((target("avx2"))) void DraftRowAVX2(const tSource& s, std::int64_t u, std::int64_t v,
+                                                  std::int64_t du, std::int64_t dv, int n, tColor32* out,
+                                                  std::uint8_t* inside) {
+    const int stride = s.Bmp.Width();
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i U = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u)),
+                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(du))));
+    __m256i V = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v)),
+                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(dv))));
+    const __m256i U8 = _mm256_set1_epi32(static_cast<int>(8 * du)),
+                  V8 = _mm256_set1_epi32(static_cast<int>(8 * dv));
+    const __m256i uLo = _mm256_set1_epi32(static_cast<int>(s.ULo) - 1),
+                  uHi = _mm256_set1_epi32(static_cast<int>(s.UHi));
+    const __m256i vLo = _mm256_set1_epi32(static_cast<int>(s.VLo) - 1),
+                  vHi = _mm256_set1_epi32(static_cast<int>(s.VHi));
+    const __m256i xLo = _mm256_set1_epi32(s.L - 1), xHi = _mm256_set1_epi32(s.R - 1);
+    const __m256i yLo = _mm256_set1_epi32(s.T - 1), yHi = _mm256_set1_epi32(s.B - 1);
+    const __m256i half = _mm256_set1_epi32(static_cast<int>(One / 2));
+    const __m256i c127 = _mm256_set1_epi32(127), c128 = _mm256_set1_epi32(128), c255 = _mm256_set1_epi32(255);
+    const __m256 one = _mm256_set1_ps(1.0f), halfF = _mm256_set1_ps(0.5f);
+    const int* bits = reinterpret_cast<const int*>(s.Bmp.Bits());
+    int i = 0;
+    for (; i + 8 <= n; i += 8, U = _mm256_add_epi32(U, U8), V = _mm256_add_epi32(V, V8)) {
+        const __m256i uu = _mm256_sub_epi32(U, half), vv = _mm256_sub_epi32(V, half);
+        const __m256i x0 = _mm256_srai_epi32(uu, Frac), y0 = _mm256_srai_epi32(vv, Frac);
+        __m256i ok = _mm256_and_si256(_mm256_cmpgt_epi32(U, uLo), _mm256_cmpgt_epi32(uHi, U));
+        ok = _mm256_and_si256(ok, _mm256_and_si256(_mm256_cmpgt_epi32(V, vLo), _mm256_cmpgt_epi32(vHi, V)));
+        ok = _mm256_and_si256(ok, _mm256_and_si256(_mm256_cmpgt_epi32(x0, xLo), _mm256_cmpgt_epi32(xHi, x0)));
+        ok = _mm256_and_si256(ok, _mm256_and_si256(_mm256_cmpgt_epi32(y0, yLo), _mm256_cmpgt_epi32(yHi, y0)));
+        if (_mm256_movemask_epi8(ok) != -1) {
+            DraftRowScalar(s, u + i * du, v + i * dv, du, dv, 8, out + i, inside + i);
+            continue;
+        }
+        const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(uu, Frac - 7), c127);
+        const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(vv, Frac - 7), c127);
+        const __m256i gx = _mm256_sub_epi32(c128, fx), gy = _mm256_sub_epi32(c128, fy);
+        const __m256i idx = _mm256_add_epi32(_mm256_mullo_epi32(y0, _mm256_set1_epi32(stride)), x0);
+        const __m256i idx2 = _mm256_add_epi32(idx, _mm256_set1_epi32(stride));
+        const __m256i p[4] = {_mm256_i32gather_epi32(bits, idx, 4), _mm256_i32gather_epi32(bits + 1, idx, 4),
+                              _mm256_i32gather_epi32(bits, idx2, 4),
+                              _mm256_i32gather_epi32(bits + 1, idx2, 4)};
+        // Weights and alphas are below 2^15 in the low half of each lane: madd multiplies them exactly.
+        const __m256i w[4] = {_mm256_madd_epi16(gx, gy), _mm256_madd_epi16(fx, gy), _mm256_madd_epi16(gx, fy),
+                              _mm256_madd_epi16(fx, fy)};
+        __m256i wa[4], A = _mm256_setzero_si256();
+        for (int k = 0; k < 4; ++k) {
+            wa[k] = _mm256_madd_epi16(w[k], _mm256_srli_epi32(p[k], 24));
+            A = _mm256_add_epi32(A, wa[k]);
+        }
+        const __m256 r = _mm256_div_ps(one, _mm256_cvtepi32_ps(A));
+        __m256i result =
+            _mm256_slli_epi32(_mm256_srli_epi32(_mm256_add_epi32(A, _mm256_set1_epi32(8192)), 14), 24);
+        for (int sh = 0; sh < 24; sh += 8) {
+            const __m256i shift = _mm256_set1_epi64x(sh);
+            __m256i sum = _mm256_setzero_si256();
+            for (int k = 0; k < 4; ++k) {
+                sum = _mm256_add_epi32(
+                    sum, _mm256_mullo_epi32(
+                             wa[k],
+                             _mm256_and_si256(_mm256_srl_epi32(p[k], _mm256_castsi256_si128(shift)), c255)));
+            }
+            __m256i c = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(sum), r), halfF));
+            c = _mm256_min_epi32(c, c255);
+            result = _mm256_or_si256(result, _mm256_sll_epi32(c, _mm256_castsi256_si128(shift)));
+        }
+        result = _mm256_andnot_si256(_mm256_cmpeq_epi32(A, _mm256_setzero_si256()), result);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
+        std::fill_n(inside + i, 8, std::uint8_t{1});
+    }
+    _mm256_zeroupper();
+    DraftRowScalar(s, u + i * du, v + i * dv, du, dv, n - i, out + i, inside + i);
+}
+#endif
+
+void DraftRow(const tSource& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n,
+              tColor32* out, std::uint8_t* inside, bool allowVector) {
+#if defined(TOLVEK_AVX2)
+    // 32-bit lanes: every coordinate of the row, the rectangle and the pixel indexes must fit.
+    if (allowVector && n >= 8 && HasAvx2() && s.R < 16384 && s.B < 16384 && FitsLane(u) && FitsLane(v) &&
+        FitsLane(u + n * du) && FitsLane(v + n * dv) && FitsLane(8 * du) && FitsLane(8 * dv) &&
+        FitsLane(s.ULo) && FitsLane(s.UHi) && FitsLane(s.VLo) && FitsLane(s.VHi)) {
+        DraftRowAVX2(s, u, v, du, dv, n, out, inside);
+        return;
+    }
+#else
+    (void)allowVector;
+#endif
+    DraftRowScalar(s, u, v, du, dv, n, out, inside);
 }
 
 } // namespace
@@ -201,36 +338,37 @@ tRect tAffineTransformation::GetTransformedBounds(const tFloatRect& r) const {
             ClampInt(std::ceil(b))};
 }
 
+void SampleDraftRow(const tBitmap32& src, const tFloatRect& srcRect, const tSampleRow& row, int n,
+                    tColor32* out, std::uint8_t* inside, bool allowVector) {
+    if (n <= 0 || src.Empty()) {
+        std::fill_n(inside, std::max(n, 0), std::uint8_t{0});
+        return;
+    }
+    DraftRow(MakeSource(src, srcRect), row.U, row.V, row.DU, row.DV, n, out, inside, allowVector);
+}
+
 void Transform(tBitmap32& dst, const tBitmap32& src, const tAffineTransformation& t,
                tResamplerKind resampler) {
     if (dst.Empty() || src.Empty() || !t.IsInvertible()) {
         return;
     }
-    tFloatRect sr = t.SrcRect;
-    if (sr.IsEmpty()) {
-        sr = {0, 0, static_cast<double>(src.Width()), static_cast<double>(src.Height())};
-    }
+    // Drawing a bitmap through a transformation onto itself reads from a copy.
+    const tBitmap32 copy = &src == &dst ? src : tBitmap32();
+    const tBitmap32& from = &src == &dst ? copy : src;
+    const tSource source = MakeSource(from, t.SrcRect);
+    const tFloatRect sr = t.SrcRect.IsEmpty() ? tFloatRect{0, 0, static_cast<double>(src.Width()),
+                                                           static_cast<double>(src.Height())}
+                                              : t.SrcRect;
     const tRect bounds = IntersectRects(t.GetTransformedBounds(sr), dst.ClipRect());
     if (bounds.IsEmpty()) {
         return;
     }
-    // Drawing a bitmap through a transformation onto itself reads from a copy.
-    const tBitmap32 copy = &src == &dst ? src : tBitmap32();
-    const tBitmap32& from = &src == &dst ? copy : src;
-    const tSource source{from,
-                         std::max(0, ClampInt(std::floor(sr.Left))),
-                         std::max(0, ClampInt(std::floor(sr.Top))),
-                         std::min(from.Width(), ClampInt(std::ceil(sr.Right))),
-                         std::min(from.Height(), ClampInt(std::ceil(sr.Bottom))),
-                         src.OuterColor};
 
     // The inverse matrix, stepped in 16.16 fixed point along each row.
     const double det = t.Matrix[0][0] * t.Matrix[1][1] - t.Matrix[0][1] * t.Matrix[1][0];
     const double i00 = t.Matrix[1][1] / det, i01 = -t.Matrix[0][1] / det;
     const double i10 = -t.Matrix[1][0] / det, i11 = t.Matrix[0][0] / det;
     const std::int64_t du = ToFixed(i00), dv = ToFixed(i10);
-    const std::int64_t uLo = ToFixed(sr.Left), uHi = ToFixed(sr.Right);
-    const std::int64_t vLo = ToFixed(sr.Top), vHi = ToFixed(sr.Bottom);
 
     int boxX = 1, boxY = 1;
     bool box = false;
@@ -245,30 +383,35 @@ void Transform(tBitmap32& dst, const tBitmap32& src, const tAffineTransformation
 
     const int w = bounds.Width();
     std::vector<tColor32> row(static_cast<std::size_t>(w));
+    std::vector<std::uint8_t> inside(static_cast<std::size_t>(w));
     for (int y = bounds.Top; y < bounds.Bottom; ++y) {
         const tFloatPoint p = t.ReverseTransform(bounds.Left + 0.5, y + 0.5);
         std::int64_t u = ToFixed(p.X), v = ToFixed(p.Y);
-        tColor32* d = dst.ScanLine(y) + bounds.Left;
-        int runStart = -1;
-        for (int i = 0; i <= w; ++i, u += du, v += dv) {
-            const bool inside = i < w && u >= uLo && u < uHi && v >= vLo && v < vHi;
-            if (inside) {
-                if (runStart < 0) {
-                    runStart = i;
+        if (resampler == rkDraft && !box) {
+            DraftRow(source, u, v, du, dv, w, row.data(), inside.data(), true);
+        } else {
+            for (int i = 0; i < w; ++i, u += du, v += dv) {
+                inside[i] = source.Inside(u, v);
+                if (!inside[i]) {
+                    continue;
                 }
-                tColor32 f;
-                if (resampler == rkNearest) {
-                    f = source.At(static_cast<int>(u >> Frac), static_cast<int>(v >> Frac));
-                } else if (box) {
-                    f = Box(source, u, v, boxX, boxY);
-                } else {
-                    f = Bilinear(source, u, v);
-                }
-                row[i] = f;
-            } else if (runStart >= 0) {
-                tBitmap32::CombineSpan(d + runStart, row.data() + runStart, i - runStart, src);
-                runStart = -1;
+                row[i] = box ? Box(source, u, v, boxX, boxY)
+                             : source.At(static_cast<int>(u >> Frac), static_cast<int>(v >> Frac));
             }
+        }
+        // Combine the runs of pixels inside SrcRect.
+        tColor32* d = dst.ScanLine(y) + bounds.Left;
+        for (int i = 0; i < w;) {
+            if (!inside[i]) {
+                ++i;
+                continue;
+            }
+            int e = i;
+            while (e < w && inside[e]) {
+                ++e;
+            }
+            tBitmap32::CombineSpan(d + i, row.data() + i, e - i, src);
+            i = e;
         }
     }
 }

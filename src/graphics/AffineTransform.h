@@ -3,6 +3,8 @@
 
 #include "graphics/Bitmap32.h"
 
+#include <cstdint>
+
 struct tFloatPoint {
     double X = 0, Y = 0;
     bool operator==(const tFloatPoint&) const = default;
@@ -57,7 +59,9 @@ public:
  *
  * rkNearest: the source pixel holding the mapped centre.
  * rkDraft:   a bilinear blend of the four source pixels around the mapped centre (pixel centres at
- *            i + 0.5, 8-bit weights). Where the mapping shrinks by more than 1.5 along an axis it becomes
+ *            i + 0.5, 7-bit weights; the result's alpha is (A + 8192) >> 14 with A the sum of
+ *            weight x alpha, each colour channel the single-precision quotient of the alpha-weighted
+ *            sum by A, rounded). Where the mapping shrinks by more than 1.5 along an axis it becomes
  *            a box average of the n x m source pixels nearest the mapped centre, n and m the shrink
  *            factors rounded (at most 8). Both are weighted by alpha, so transparent pixels lend no
  *            colour to their neighbours: the result's alpha is the weighted mean of the alphas and
@@ -69,3 +73,15 @@ void Transform(tBitmap32& dst, const tBitmap32& src, const tAffineTransformation
 inline void Transform(tBitmap32& dst, const tBitmap32& src, const tAffineTransformation& t) {
     Transform(dst, src, t, src.Resampler);
 }
+
+/// 16.16 fixed-point source coordinates as Transform steps them along a target row.
+struct tSampleRow {
+    std::int64_t U = 0, V = 0;   ///< the mapped centre of the first pixel
+    std::int64_t DU = 0, DV = 0; ///< the step per target pixel
+};
+
+/// The draft (bilinear) samples of n target pixels of one row, Transform's inner loop: out[i] the sample,
+/// inside[i] whether the pixel's mapped centre lies in srcRect (empty: the whole source). Eight pixels at a
+/// time on processors with AVX2 unless allowVector is false; both ways give the same bits.
+void SampleDraftRow(const tBitmap32& src, const tFloatRect& srcRect, const tSampleRow& row, int n,
+                    tColor32* out, std::uint8_t* inside, bool allowVector = true);

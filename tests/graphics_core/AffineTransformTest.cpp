@@ -235,3 +235,48 @@ TEST(Affine, CustomModeSeesEverySampleAndSelfTransformReadsACopy) {
     EXPECT_EQ(b.Pixel(1, 0), 0u);
     EXPECT_EQ(b.Pixel(3, 0), 2u);
 }
+
+// The vector row sampler against the scalar one, over rows that run in and out of the source.
+TEST(Affine, VectorDraftRowsGiveTheSameBitsAsScalar) {
+    tBitmap32 src = Random(64, 48, 6, false);
+    for (int i = 0; i < 64 * 48; i += 7) {
+        src.Bits()[i] &= 0x00FFFFFF; // some fully transparent pixels
+    }
+    for (int i = 3; i < 64 * 48; i += 5) {
+        src.Bits()[i] |= 0xFF000000; // and some opaque ones
+    }
+    src.OuterColor = 0x80FF00FF;
+    struct Case {
+        double angle, scale, dx, dy;
+        tFloatRect srcRect;
+    };
+    const Case cases[] = {
+        {0, 1, 0.25, 0.75, {}}, {17, 1.3, 10.2, 3.7, {}},         {90, 2, 40, 0, {}},
+        {200, 0.8, 70, 60, {}}, {-33, 3.1, 5, 5, {4, 3, 50, 40}}, {45, 1, 30, -10, {0.5, 0.5, 63.5, 47.5}},
+    };
+    std::vector<tColor32> a(120), b(120);
+    std::vector<std::uint8_t> ia(120), ib(120);
+    int compared = 0;
+    for (const Case& c : cases) {
+        tAffineTransformation t;
+        t.Rotate(32, 24, c.angle);
+        t.Scale(c.scale);
+        t.Translate(c.dx, c.dy);
+        for (int y = -10; y < 120; y += 3) {
+            const tFloatPoint p = t.ReverseTransform(-10 + 0.5, y + 0.5);
+            const tFloatPoint q = t.ReverseTransform(-10 + 1.5, y + 0.5);
+            const tSampleRow row{std::llround(p.X * 65536), std::llround(p.Y * 65536),
+                                 std::llround((q.X - p.X) * 65536), std::llround((q.Y - p.Y) * 65536)};
+            SampleDraftRow(src, c.srcRect, row, 120, a.data(), ia.data(), true);
+            SampleDraftRow(src, c.srcRect, row, 120, b.data(), ib.data(), false);
+            for (int i = 0; i < 120; ++i) {
+                ASSERT_EQ(ia[i], ib[i]) << "angle " << c.angle << " row " << y << " pixel " << i;
+                if (ia[i]) {
+                    ASSERT_EQ(a[i], b[i]) << "angle " << c.angle << " row " << y << " pixel " << i;
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 5000); // the rows really cross the picture
+}
