@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <utility>
 
@@ -27,6 +28,15 @@ int RoundToInt(float v) {
     if (v > kLimit)
         return 1 << 24;
     return static_cast<int>(std::lrintf(v));
+}
+
+/// Four pixels per store: the footprints are repainted twice per body and tick, the main cost of a step.
+void FillSpan(tColor32* p, int n, tColor32 c) {
+    const tColor32 quad[4] = {c, c, c, c};
+    for (; n >= 4; n -= 4, p += 4)
+        std::memcpy(p, quad, sizeof quad);
+    for (; n > 0; --n)
+        *p++ = c;
 }
 
 /// The nearest multiple of 1/115; frees edges that sit on a pixel boundary.
@@ -410,7 +420,6 @@ void tVerletList::FillFootprint(const std::vector<tPoint>& Polygon, tColor32 c) 
         const int left = std::max(s.Left, 0), right = std::min(s.Right, w - 1);
         if (left > right)
             continue;
-        tColor32* row = Map.ScanLine(r);
-        std::fill(row + left, row + right + 1, c);
+        FillSpan(Map.ScanLine(r) + left, right - left + 1, c);
     }
 }
