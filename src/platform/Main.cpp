@@ -1,11 +1,24 @@
-/** @file The tolvek executable: the units' start-up, the main window and its message loop. */
+/** @file The tolvek executable: the units' start-up in order, the main window and its message loop,
+ *  and the subsystems the window's loading stages reach. */
+#include "game/PopupU.h"
+#include "graphics/NQN.h"
+#include "graphics/PallixFonts32.h"
+#include "graphics/PallixImages32.h"
+#include "graphics/PallixSprites32.h"
+#include "levelsets/RuntimeCreatedResourcesU.h"
+#include "package/PackageFiles.h"
 #include "platform/SdlApplication.h"
+#include "platform/SdlAudio.h"
 #include "platform/SdlWindow.h"
-#include "platform/StartUp.h"
+#include "resources/PallixResources.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
 #include "shell/MessageQueue.h"
+#include "shell/Settings.h"
+#include "shell/StandInGame.h"
 #include "shell/Unit1.h"
+#include "sound/MusicU.h"
+#include "sound/PallixSound.h"
 
 #include <SDL.h>
 
@@ -37,6 +50,103 @@ int NoDisplay(const std::string& cause) {
     return 1;
 }
 
+// The units' initialisation, in the order the game needs them.
+void InitialiseUnits(const std::string& exeFolder) {
+    SetExecutableFolder(exeFolder);
+    InitNQN();
+    InitPallixImages32();
+    InitPallixSprites32();
+    RegisterSoundResourceClasses();
+    InitPallixFonts32();
+    InitialiseGlobals(exeFolder); // tuning file, settings folder
+    // The input device and the random seed come up with their units.
+}
+
+// The finalisation, in reverse order.
+void FinaliseUnits() {
+    FreeAllMusic();
+    FreeAllResources();
+    UnmountAllPackages();
+}
+
+bool LoadPicture(tBitmap32& bitmap, const char* name, void (*decode)(tBitmap32&, TStream&)) {
+    try {
+        tPackageFileStream stream(name);
+        decode(bitmap, stream);
+        return true;
+    } catch (const std::exception& e) {
+        std::cerr << "Tolvek: " << e.what() << "\n";
+        return false;
+    }
+}
+
+// Until the game screens exist, the stages that build what only they use are run leniently: a failure
+// is reported and loading goes on, so that the window opens on whatever media there are. Without a
+// package they are skipped.
+template <class F>
+void StandInStage(const char* what, F&& work) {
+    if (MountedPackages().empty())
+        return;
+    try {
+        work();
+    } catch (const std::exception& e) {
+        std::cerr << "Tolvek: " << what << ": " << e.what() << "\n";
+    }
+}
+
+tSdlAudioBackend AudioBackend;
+
+tStartUpHooks MakeStartUpHooks() {
+    tStartUpHooks hooks;
+    hooks.MountPackage = [] {
+        HardwareMasterVolume = false; // the effects volume is applied per channel
+        MountPackage("Media.Plix");
+        if (MountedPackages().empty())
+            std::cerr << "Tolvek: no Media.Plix beside the executable; the game runs without its media\n";
+    };
+    hooks.LoadLoadingPicture = [](tBitmap32& b) {
+        return !MountedPackages().empty() && LoadPicture(b, "Media/UI/Loading.jpg", LoadFromJPEGStream);
+    };
+    hooks.LoadLoadingBar = [](tBitmap32& b) {
+        return !MountedPackages().empty() && NQNAvailable &&
+               LoadPicture(b, "Media/UI/loading-bar-gold.nqn", LoadFromNQNStream);
+    };
+    hooks.CreateGame = []() -> std::unique_ptr<tGameInterface> {
+        // The stand-in reads the settings as the game object will.
+        tSettings settings;
+        ReadSettingsFile(SettingsFileName, settings);
+        ApplySettingsToGlobals(settings);
+        SetSoundVolume(settings.SoundVolume);
+        MusicVolume = settings.MusicVolume;
+        return std::make_unique<tStandInGame>();
+    };
+    hooks.StartSound = [] {
+        SetAudioBackend(&AudioBackend);
+        StartSound();
+    };
+    hooks.StartTitleMusic = [] {
+        StandInStage("title music", [] { StartMusic("Media/Music/Tolveks_spirit.ogg", false, 1); });
+    };
+    hooks.LoadResourceDefinitions = [] { LoadAllResourceDefinitions(); };
+    hooks.MakeRuntimeResources = [](const std::function<void(int)>& progress) {
+        StandInStage("run-time resources", [&] { MakeRuntimeResources(progress); });
+    };
+    hooks.FindAnimation = [](const std::string& name) {
+        StandInStage("preload", [&] { FindAnimation(name); });
+    };
+    hooks.FindDebugFont = []() -> std::function<void(int, int, const std::string&)> {
+        tPallixFont* font = nullptr;
+        StandInStage("debug font", [&] { font = FindFont("BaseFont"); });
+        if (!font)
+            return {};
+        return [font](int x, int y, const std::string& text) { font->DrawString(x, y, text, 1.0f); };
+    };
+    hooks.StopSound = [] { StopSound(); };
+    hooks.UpdateAllMusic = [] { UpdateAllMusic(); };
+    hooks.RemoveFinishedMusic = [] { RemoveFinishedMusic(); };
+    return hooks;
+}
+
 } // namespace
 
 int main(int, char**) {
@@ -45,7 +155,6 @@ int main(int, char**) {
     std::filesystem::current_path(exeFolder, ec);
     InitialiseUnits(exeFolder);
 
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return NoDisplay(SDL_GetError());
     // Without a display SDL quietly falls back to a driver that shows nothing; only an explicit
@@ -73,6 +182,10 @@ int main(int, char**) {
         {
             TForm1 form(*window, queue, MakeStartUpHooks());
             form.TuningFileName = exeFolder + "Globals.txt";
+            PostToMainWindow = [](std::uint32_t message) {
+                if (Form1)
+                    Form1->PostMessage(message);
+            };
             try {
                 form.FormCreate();
                 status = application.Run(form);
@@ -80,11 +193,12 @@ int main(int, char**) {
                 std::cerr << "Tolvek: " << e.what() << "\n";
                 status = 1;
             }
+            PostToMainWindow = nullptr;
         }
         InputDevice->SetWindow(nullptr);
         SetPresentationWindow(nullptr);
-        FinaliseUnits();
     }
+    FinaliseUnits();
     SDL_Quit();
     return status;
 }
