@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -71,9 +72,13 @@ tAffineTransformation PictureTransform() {
     return t;
 }
 
-void SetRate(benchmark::State& state, double pixelsPerIteration) {
-    state.counters["Mpix/s"] =
-        benchmark::Counter(pixelsPerIteration / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+using tClock = std::chrono::steady_clock;
+
+// Megapixels per second over the timed loop, printed as a plain number (a rate counter would print
+// "k/s" suffixes on top of the unit).
+void SetRate(benchmark::State& state, double pixelsPerIteration, tClock::time_point start) {
+    const double seconds = std::chrono::duration<double>(tClock::now() - start).count();
+    state.counters["Mpix/s"] = seconds > 0 ? pixelsPerIteration * state.iterations() / 1e6 / seconds : 0;
 }
 
 void BM_SpriteBlit_Tolvek(benchmark::State& state) {
@@ -82,13 +87,14 @@ void BM_SpriteBlit_Tolvek(benchmark::State& state) {
     sprite.DrawMode = dmBlend;
     sprite.MasterAlpha = SpriteMaster;
     const std::vector<tPoint> pos = SpritePositions();
+    const tClock::time_point start = tClock::now();
     for (auto _ : state) {
         for (const tPoint& p : pos) {
             screen.Draw(p.X, p.Y, sprite);
         }
         benchmark::DoNotOptimize(screen.Bits());
     }
-    SetRate(state, 64.0 * 64 * SpriteCount);
+    SetRate(state, 64.0 * 64 * SpriteCount, start);
 }
 BENCHMARK(BM_SpriteBlit_Tolvek);
 
@@ -97,22 +103,24 @@ void BM_LayerBlend_Tolvek(benchmark::State& state) {
     tBitmap32 layer = MakeLayer(ScreenW, ScreenH, 4);
     layer.DrawMode = dmBlend;
     layer.MasterAlpha = LayerMaster;
+    const tClock::time_point start = tClock::now();
     for (auto _ : state) {
         screen.Draw(0, 0, layer);
         benchmark::DoNotOptimize(screen.Bits());
     }
-    SetRate(state, 1.0 * ScreenW * ScreenH);
+    SetRate(state, 1.0 * ScreenW * ScreenH, start);
 }
 BENCHMARK(BM_LayerBlend_Tolvek);
 
 void BM_OpaqueCopy_Tolvek(benchmark::State& state) {
     tBitmap32 screen = MakeScreen();
     tBitmap32 picture = MakeScreen();
+    const tClock::time_point start = tClock::now();
     for (auto _ : state) {
         screen.Draw(0, 0, picture);
         benchmark::DoNotOptimize(screen.Bits());
     }
-    SetRate(state, 1.0 * ScreenW * ScreenH);
+    SetRate(state, 1.0 * ScreenW * ScreenH, start);
 }
 BENCHMARK(BM_OpaqueCopy_Tolvek);
 
@@ -121,11 +129,12 @@ void BM_AffineDraft_Tolvek(benchmark::State& state) {
     tBitmap32 picture = MakeLayer(256, 256, 5);
     picture.DrawMode = dmBlend;
     const tAffineTransformation t = PictureTransform();
+    const tClock::time_point start = tClock::now();
     for (auto _ : state) {
         Transform(screen, picture, t, rkDraft);
         benchmark::DoNotOptimize(screen.Bits());
     }
-    SetRate(state, 1.0 * ScreenW * ScreenH);
+    SetRate(state, 1.0 * ScreenW * ScreenH, start);
 }
 BENCHMARK(BM_AffineDraft_Tolvek);
 
@@ -160,6 +169,7 @@ void BM_SpriteBlit_Pixman(benchmark::State& state) {
     tPixmanImage sprite(MakeSprite());
     pixman_image_t* mask = SolidMask(SpriteMaster);
     const std::vector<tPoint> pos = SpritePositions();
+    const tClock::time_point start = tClock::now();
     for (auto _ : state) {
         for (const tPoint& p : pos) {
             pixman_image_composite32(PIXMAN_OP_OVER, sprite.Image, mask, screen.Image, 0, 0, 0, 0, p.X, p.Y,
@@ -168,7 +178,7 @@ void BM_SpriteBlit_Pixman(benchmark::State& state) {
         benchmark::DoNotOptimize(screen.Pixels.data());
     }
     pixman_image_unref(mask);
-    SetRate(state, 64.0 * 64 * SpriteCount);
+    SetRate(state, 64.0 * 64 * SpriteCount, start);
 }
 BENCHMARK(BM_SpriteBlit_Pixman);
 
@@ -176,25 +186,27 @@ void BM_LayerBlend_Pixman(benchmark::State& state) {
     tPixmanImage screen(MakeScreen());
     tPixmanImage layer(MakeLayer(ScreenW, ScreenH, 4));
     pixman_image_t* mask = SolidMask(LayerMaster);
+    const tClock::time_point start = tClock::now();
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_OVER, layer.Image, mask, screen.Image, 0, 0, 0, 0, 0, 0, ScreenW,
                                  ScreenH);
         benchmark::DoNotOptimize(screen.Pixels.data());
     }
     pixman_image_unref(mask);
-    SetRate(state, 1.0 * ScreenW * ScreenH);
+    SetRate(state, 1.0 * ScreenW * ScreenH, start);
 }
 BENCHMARK(BM_LayerBlend_Pixman);
 
 void BM_OpaqueCopy_Pixman(benchmark::State& state) {
     tPixmanImage screen(MakeScreen());
     tPixmanImage picture(MakeScreen());
+    const tClock::time_point start = tClock::now();
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_SRC, picture.Image, nullptr, screen.Image, 0, 0, 0, 0, 0, 0,
                                  ScreenW, ScreenH);
         benchmark::DoNotOptimize(screen.Pixels.data());
     }
-    SetRate(state, 1.0 * ScreenW * ScreenH);
+    SetRate(state, 1.0 * ScreenW * ScreenH, start);
 }
 BENCHMARK(BM_OpaqueCopy_Pixman);
 
@@ -218,12 +230,13 @@ void BM_AffineBilinear_Pixman(benchmark::State& state) {
     m.matrix[1][2] = pixman_double_to_fixed(i12);
     pixman_image_set_transform(picture.Image, &m);
     pixman_image_set_filter(picture.Image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    const tClock::time_point start = tClock::now();
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_OVER, picture.Image, nullptr, screen.Image, 0, 0, 0, 0, 0, 0,
                                  ScreenW, ScreenH);
         benchmark::DoNotOptimize(screen.Pixels.data());
     }
-    SetRate(state, 1.0 * ScreenW * ScreenH);
+    SetRate(state, 1.0 * ScreenW * ScreenH, start);
 }
 BENCHMARK(BM_AffineBilinear_Pixman);
 

@@ -166,7 +166,7 @@ void DraftRowScalar(const tSource& s, std::int64_t u, std::int64_t v, std::int64
     }
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(TOLVEK_NO_AVX2)
 #define TOLVEK_AVX2 1
 
 bool HasAvx2() {

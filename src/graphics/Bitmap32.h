@@ -127,7 +127,11 @@ public:
     /// alpha. The parts of srcRect outside src are not drawn; src may be this bitmap.
     void Draw(int dstX, int dstY, const tRect& srcRect, const tBitmap32& src);
     void Draw(int dstX, int dstY, const tBitmap32& src) { Draw(dstX, dstY, src.BoundsRect(), src); }
-    /// Scales src's srcRect onto dstRect with src's Resampler, in src's modes.
+    /// Scales src's srcRect onto dstRect with src's Resampler, in src's modes. rkNearest: the source pixel
+    /// under each target pixel's centre. rkDraft: per axis a box average of the covered source pixels
+    /// when shrinking, a linear blend of the two nearest pixel centres when enlarging (the border pixels
+    /// repeat at the edges), weighted by alpha so that transparent pixels lend no colour. Target pixels
+    /// whose samples fall outside src are not drawn.
     void StretchDraw(const tRect& dstRect, const tRect& srcRect, const tBitmap32& src);
     void StretchDraw(const tRect& dstRect, const tBitmap32& src) {
         StretchDraw(dstRect, src.BoundsRect(), src);

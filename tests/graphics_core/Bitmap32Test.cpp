@@ -458,3 +458,56 @@ TEST(Stretch, DraftAveragesWhenShrinkingAndIgnoresTransparentColour) {
     }
     EXPECT_NEAR(static_cast<int>(wide.Pixel(4, 0) & 0xFF), 159, 1);
 }
+
+// Random far-off and degenerate arguments for every drawing operation: nothing may be touched
+// outside the clip rectangle (and the sanitizers see every stray access).
+TEST(Clipping, RandomOperationsStayInsideTheClipRect) {
+    std::mt19937 rng(11);
+    const int extremes[] = {INT_MIN, INT_MIN + 1, -100000, -65, -1,     0,           1,      3,
+                            7,       15,          16,      17,  100000, INT_MAX - 1, INT_MAX};
+    auto coord = [&]() {
+        return rng() % 3 == 0 ? extremes[rng() % std::size(extremes)] : static_cast<int>(rng() % 40) - 12;
+    };
+    tBitmap32 src = RandomBitmap(9, 7, 12);
+    src.Resampler = rkDraft;
+    for (int n = 0; n < 3000; ++n) {
+        tBitmap32 dst = RandomBitmap(16, 16, 13);
+        const tBitmap32 before = dst;
+        dst.SetClipRect({coord(), coord(), coord(), coord()});
+        src.DrawMode = static_cast<tDrawMode>(rng() % 4);
+        src.CombineMode = static_cast<tCombineMode>(rng() % 3);
+        src.MasterAlpha = rng() % 300;
+        src.Resampler = static_cast<tResamplerKind>(rng() % 2);
+        const tRect r{coord(), coord(), coord(), coord()};
+        switch (n % 6) {
+        case 0:
+            dst.Draw(coord(), coord(), r, src);
+            break;
+        case 1:
+            if (static_cast<long long>(r.Right) - r.Left < 4000 &&
+                static_cast<long long>(r.Bottom) - r.Top < 4000) {
+                dst.StretchDraw(r, {coord(), coord(), coord(), coord()}, src);
+            }
+            break;
+        case 2:
+            dst.FillRectTS(r, rng());
+            break;
+        case 3:
+            dst.FillRectS(r, rng());
+            break;
+        case 4:
+            dst.LineTS(r.Left, r.Top, r.Right, r.Bottom, rng(), rng() % 2 == 0);
+            break;
+        case 5:
+            dst.FrameRectTS(r, rng());
+            break;
+        }
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                if (!dst.ClipRect().Contains(x, y)) {
+                    ASSERT_EQ(dst.Pixel(x, y), before.Pixel(x, y)) << "operation " << n % 6 << " run " << n;
+                }
+            }
+        }
+    }
+}
