@@ -120,6 +120,10 @@ std::size_t ResourceCount() {
     return Registry().Resources.size();
 }
 
+bool ResourceListSorted() {
+    return Registry().Sorted;
+}
+
 void RegisterResourceClass(const tClassInfo& cls) {
     Registry().Classes.push_back(&cls);
     RegisterClass(cls);

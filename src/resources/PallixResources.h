@@ -85,6 +85,8 @@ T& FindTypedResource(const std::string& name, const std::string& notFoundText) {
 /// it).
 std::vector<tResource*> AllResources();
 std::size_t ResourceCount();
+/// False after a rename or a new resource, until the next look-up sorts the list again.
+bool ResourceListSorted();
 
 /// Classes that definition files may instantiate, in registration order.
 void RegisterResourceClass(const tClassInfo& cls);
