@@ -480,6 +480,12 @@ bool tMixer::SetSFXMasterVolume(int volume) {
     return true;
 }
 
+void tMixer::PumpStreams() {
+    std::lock_guard<std::mutex> lock(FStreamLock);
+    for (tOggStream* s : FStreams)
+        s->Fill();
+}
+
 void tMixer::StreamThread() {
     std::unique_lock<std::mutex> lock(FStreamLock);
     while (!FStreamStop) {

@@ -97,6 +97,9 @@ public:
     bool SetSFXMasterVolume(int volume);
     int GetSFXMasterVolume() const { return FMasterVolume.load(); }
 
+    /// Tops up every stream's decode-ahead once, as a pass of the stream thread does (tests, benchmarks).
+    void PumpStreams();
+
     /// Mixes the next frames (the output's thread, or a test).
     void RenderAudio(std::int16_t* interleaved, int frames) override;
 

@@ -1,0 +1,239 @@
+#include "SoundFixtures.h"
+
+#include "package/PackageFiles.h"
+#include "physics/RandomU.h"
+#include "platform/SdlAudio.h"
+#include "sound/FMODErrors.h"
+#include "sound/PallixSound.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+/// The sound unit started on a hand-driven output, with a few sound files on disk.
+class PallixSoundTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetAudioBackend(&Backend);
+        StartSound();
+        ASSERT_EQ(SoundMixer().OutputName(), "manual default");
+        HardwareMasterVolume = false;
+        SoundVolume = 255;
+        Tone = Folder.Write("tone.wav", MakeWav(ToPcm16(Sine(44100, 440.0, 44100, 1)), 1, 44100, 16));
+    }
+    void TearDown() override {
+        StopSound();
+        SetAudioBackend(nullptr);
+        HardwareMasterVolume = true;
+        SoundOn = true;
+        SoundVolume = 255;
+    }
+
+    std::string ErrorOf(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const EGameError& e) {
+            return e.what();
+        }
+        return "(nothing raised)";
+    }
+
+    tManualBackend Backend;
+    tTempFolder Folder;
+    std::string Tone;
+};
+
+TEST_F(PallixSoundTest, ChannelVolumesAreScaledByTheEffectVolume) {
+    tSample sample;
+    sample.Load(Tone);
+    tMixer& m = SoundMixer();
+    SoundVolume = 128;
+    const int played = sample.Play();
+    EXPECT_EQ(m.GetVolume(played), 128); // Round(255 x 128 / 255)
+    const int quiet = sample.PlayVolume(100);
+    EXPECT_EQ(m.GetVolume(quiet), 50); // Round(50.196...)
+    SoundVolume = 0;
+    const int silent = sample.PlayVolume(200);
+    EXPECT_EQ(m.GetVolume(silent), 0);
+    EXPECT_TRUE(m.IsPlaying(silent)) << "still takes a channel";
+
+    // With the master volume in charge, channels keep their own volume and the mixer's master follows.
+    HardwareMasterVolume = true;
+    SetSoundVolume(77);
+    EXPECT_EQ(GetSoundVolume(), 77);
+    EXPECT_EQ(m.GetSFXMasterVolume(), 77);
+    EXPECT_EQ(m.GetVolume(sample.Play()), 255);
+    SoundOn = false;
+    SetSoundVolume(90);
+    EXPECT_EQ(m.GetSFXMasterVolume(), 0);
+}
+
+TEST_F(PallixSoundTest, PlayVariantsSetPitchPanAndChannel) {
+    tSample sample;
+    sample.Load(Tone);
+    tMixer& m = SoundMixer();
+
+    const int plain = sample.Play();
+    EXPECT_EQ(m.GetFrequency(plain), 44100);
+    EXPECT_EQ(m.GetPan(plain), tMixer::StereoPan);
+    EXPECT_FALSE(m.GetPaused(plain));
+
+    // The pitch rise comes from the sequence generator, not the twister.
+    SetLcgSeed(12345);
+    const int rise = LcgRandomInt(64);
+    SetLcgSeed(12345);
+    const int varied = sample.PlayVolume(255);
+    EXPECT_EQ(m.GetFrequency(varied), 44100 + rise);
+    EXPECT_EQ(m.GetPan(varied), 128) << "a new channel's pan";
+
+    EXPECT_EQ(sample.PlayOnChannel(40), 40);
+    EXPECT_EQ(m.GetPan(40), tMixer::StereoPan);
+    const int attrib = sample.PlayAttrib(22050, 200, 10);
+    EXPECT_EQ(m.GetFrequency(attrib), 22050);
+    EXPECT_EQ(m.GetVolume(attrib), 200);
+    EXPECT_EQ(m.GetPan(attrib), 10);
+    EXPECT_EQ(sample.PlayAttribOnChannel(63, 11025, 20, 250), 63);
+    EXPECT_EQ(m.GetFrequency(63), 11025);
+    EXPECT_EQ(m.GetPan(63), 250);
+
+    tSound nothing;
+    EXPECT_EQ(nothing.Play(), -1);
+    EXPECT_EQ(nothing.PlayAttribOnChannel(1, 2, 3, 4), -1);
+}
+
+TEST_F(PallixSoundTest, FailuresCarryTheOperationAndTheMixerErrorText) {
+    tSample sample;
+    const std::string missing = Folder.Path("nothing.wav");
+    EXPECT_EQ(ErrorOf([&] { sample.Load(missing); }), "tSample.Load(" + missing + ")\rFile not found");
+    EXPECT_EQ(sample.FileName, missing);
+    const std::string text =
+        Folder.Write("text.wav", {'n', 'o', 't', ' ', 'a', ' ', 's', 'o', 'u', 'n', 'd', '!'});
+    EXPECT_EQ(ErrorOf([&] { sample.Load(text); }), "tSample.Load(" + text + ")\rUnknown file format");
+    auto wav = MakeWav(std::vector<std::int16_t>(1000, 5), 1, 44100, 16);
+    wav.resize(wav.size() / 2);
+    const std::string cut = Folder.Write("cut.wav", wav);
+    EXPECT_EQ(ErrorOf([&] { sample.Load(cut); }), "tSample.Load(" + cut + ")\rError loading file");
+    auto ogg = MakeOgg(Sine(8000, 500.0, 44100, 1), 1, 44100);
+    ogg.resize(ogg.size() - 100);
+    const std::string cutOgg = Folder.Write("cut.ogg", ogg);
+    EXPECT_EQ(ErrorOf([&] { sample.Load(cutOgg); }), "tSample.Load(" + cutOgg + ")\rError loading file");
+
+    EXPECT_EQ(ErrorOf([&] { sample.Lock(); }).rfind("tSample.Lock\r", 0), 0u);
+    EXPECT_EQ(ErrorOf([&] { sample.UnLock(); }).rfind("tSample.UnLock\r", 0), 0u);
+
+    sample.Load(Tone);
+    for (int i = 0; i < tMixer::ChannelCount; ++i)
+        SoundMixer().SetReserved(i, true);
+    EXPECT_EQ(ErrorOf([&] { sample.Play(); }), "tSample.Play\rFailed to allocate a new channel");
+    EXPECT_EQ(ErrorOf([&] { sample.PlayVolume(3); }), "tSample.PlayVolume\rFailed to allocate a new channel");
+    EXPECT_EQ(ErrorOf([&] { sample.PlayOnChannel(70); }),
+              "tSample.PlayOnChannel\rAn invalid parameter was passed to this function");
+
+    EXPECT_EQ(ErrorOf([&] { sample.AllocSample(10, sm8Bits | sm16Bits, 44100, 255, 128, 128); }),
+              "tSample.AllocSample\rAn invalid parameter was passed to this function");
+    sample.AllocSample(4, sm16Bits | smMono, 8000, 255, 128, 128);
+    EXPECT_EQ(ErrorOf([&] { sample.Upload(nullptr, sm16Bits); }).rfind("Fsound.Upload\r", 0), 0u);
+}
+
+TEST_F(PallixSoundTest, ModulesReportThatTheirFormatIsNotSupported) {
+    tModule module;
+    const std::string song = Folder.Write("song.xm", std::vector<std::uint8_t>(64, 1));
+    EXPECT_EQ(ErrorOf([&] { module.Load(song); }), "tModule.Load\r");
+    EXPECT_EQ(SoundMixer().GetError(), seFileFormat);
+    EXPECT_EQ(ErrorOf([&] { module.Load(Folder.Path("none.xm")); }), "tModule.Load\r");
+    EXPECT_EQ(SoundMixer().GetError(), seFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { module.LoadFromMemory("xm", 2); }), "tModule.LoadFromMemory\r");
+    EXPECT_EQ(ErrorOf([&] { module.Play(); }), "tModule.Play\r");
+    EXPECT_EQ(module.Handle(), nullptr);
+    EXPECT_TRUE(LoadedModules->empty());
+}
+
+TEST(FMODErrorText, CoversTheTableAndUnknownCodes) {
+    EXPECT_EQ(FMODErrorString(0), "No errors");
+    EXPECT_EQ(FMODErrorString(1), "Cannot call this command after FSOUND_Init.  Call FSOUND_Close first");
+    EXPECT_EQ(FMODErrorString(6),
+              "Soundcard does not support the features needed for this soundsystem (16bit stereo output)");
+    EXPECT_EQ(FMODErrorString(18), "Required Mediaplayer codec is not installed");
+    EXPECT_EQ(FMODErrorString(19), "Unknown error");
+    EXPECT_EQ(FMODErrorString(-1), "Unknown error");
+}
+
+TEST_F(PallixSoundTest, SampleResourcesLoadBesideTheirDefinitionFileFirst) {
+    // A definition file in Media/Sounds naming "boing.wav": that folder's file wins over the bare name.
+    const std::string media = Folder.Path("Media/Sounds");
+    Folder.Write("Media/Sounds/boing.wav", MakeWav(std::vector<std::int16_t>(300, 11), 1, 22050, 16));
+    const std::string bare =
+        Folder.Write("boing.wav", MakeWav(std::vector<std::int16_t>(200, 22), 1, 11025, 16));
+
+    auto* beside = new tSampleResource();
+    beside->SetName("  BoingSound ");
+    beside->SourceFile = media + "/sounds.dukres";
+    beside->FileName = "boing.wav";
+    auto* asGiven = new tSampleResource();
+    asGiven->SetName("BareSound");
+    asGiven->SourceFile = Folder.Path("elsewhere/other.dukres");
+    asGiven->FileName = bare;
+    auto* module = new tModuleResource();
+    module->SetName("SomeSong");
+
+    tSample* found = FindSample("boingsound");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->FileName, media + "/boing.wav");
+    EXPECT_EQ(found->Handle()->Frequency, 22050);
+    EXPECT_EQ(FindSample("BoingSound"), found) << "loaded once";
+    EXPECT_EQ(FindSample("BareSound")->FileName, bare);
+
+    EXPECT_EQ(ErrorOf([] { FindSample("NoSuchSound"); }), "Couldn't find Sample resource NoSuchSound");
+    EXPECT_THROW(FindSample("SomeSong"), EInvalidCast);
+
+    UnloadSoundResources();
+    EXPECT_FALSE(beside->Loaded);
+    EXPECT_EQ(beside->Sample, nullptr);
+
+    // A file that fails to load is reported again on the next look-up, not handed out empty.
+    asGiven->FileName = Folder.Path("gone.wav");
+    EXPECT_THROW(FindSample("BareSound"), eFSoundError);
+    EXPECT_THROW(FindSample("BareSound"), eFSoundError);
+    delete beside;
+    delete asGiven;
+    delete module;
+}
+
+TEST(SoundStart, FallsBackToTheOtherDriverAndThenToNoSound) {
+    tManualBackend backend;
+    backend.DefaultWorks = false;
+    SetAudioBackend(&backend);
+    StartSound();
+    EXPECT_EQ(SoundMixer().OutputName(), "manual other");
+    ASSERT_NE(LoadedModules, nullptr);
+    StopSound();
+    EXPECT_EQ(LoadedModules, nullptr);
+    backend.OtherWorks = false;
+    StartSound();
+    EXPECT_EQ(SoundMixer().OutputName(), "no sound");
+    StopSound();
+    SetAudioBackend(nullptr);
+}
+
+TEST(SoundStart, PlaysThroughSdlAudio) {
+    // CTest runs with SDL's dummy driver, which calls back at the real rate without a device.
+    tSdlAudioBackend sdl;
+    SetAudioBackend(&sdl);
+    StartSound();
+    EXPECT_NE(SoundMixer().OutputName(), "no sound");
+    tTempFolder folder;
+    tSample sample;
+    sample.Load(folder.Write("short.wav", MakeWav(std::vector<std::int16_t>(2205, 900), 1, 44100, 16)));
+    const int channel = sample.Play();
+    for (int i = 0; i < 300 && SoundMixer().IsPlaying(channel); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(SoundMixer().IsPlaying(channel)) << "the device pulled the sample through";
+    sample.FreeSample();
+    StopSound();
+    SetAudioBackend(nullptr);
+}
+
+} // namespace
