@@ -1,4 +1,7 @@
-/** @file Per-tick cost of the Verlet bodies (40 in a level-sized map). Times are microseconds per tick. */
+/** @file Per-tick cost of the Verlet bodies (40 in a level-sized map) and of the 250-spark effect.
+ * Times are microseconds per tick (per frame for drawing). */
+#include "graphics/PallixDib32.h"
+#include "physics/ParticleU.h"
 #include "physics/VerletU.h"
 
 #include <benchmark/benchmark.h>
@@ -76,6 +79,44 @@ void BM_BodiesResting(benchmark::State& state) {
     state.counters["bodies"] = kBodies;
 }
 BENCHMARK(BM_BodiesResting)->Unit(benchmark::kMicrosecond);
+
+/// A chick's splat: 250 sparks from one point bouncing about the level; a new system every 400 ticks.
+void BM_SparksUpdate(benchmark::State& state) {
+    const tBitmap32 map = LevelMap();
+    SetParticleCollisionMap(&map);
+    auto sparks = std::make_unique<tSimpleParticleSystem>(250, 400, 540, 0);
+    int tick = 0;
+    for (auto _ : state) {
+        sparks->Update();
+        if (++tick == 400) {
+            state.PauseTiming();
+            sparks = std::make_unique<tSimpleParticleSystem>(250, 400, 540, 0);
+            tick = 0;
+            state.ResumeTiming();
+        }
+    }
+    SetParticleCollisionMap(nullptr);
+    state.counters["particles"] = 250;
+}
+BENCHMARK(BM_SparksUpdate)->Unit(benchmark::kMicrosecond);
+
+/// Drawing the same sparks into an 800 x 600 back buffer, once they have spread out.
+void BM_SparksDraw(benchmark::State& state) {
+    const tBitmap32 map = LevelMap();
+    SetParticleCollisionMap(&map);
+    tSimpleParticleSystem sparks(250, 400, 540, 0);
+    for (int i = 0; i < 100; ++i)
+        sparks.Update();
+    tBitmap32 backBuffer(800, 600);
+    backBuffer.Clear(0xFF000000u);
+    tXCanvas canvas(&backBuffer);
+    tCurrentCanvasScope scope(canvas);
+    for (auto _ : state)
+        sparks.Draw();
+    SetParticleCollisionMap(nullptr);
+    state.counters["particles"] = 250;
+}
+BENCHMARK(BM_SparksDraw)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

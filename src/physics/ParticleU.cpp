@@ -51,6 +51,34 @@ bool Blocked(const tBitmap32* map, float x, float y) {
     return map && (map->PixelS(RoundToInt(x), RoundToInt(y)) & 0xFFFFFFu) != 0;
 }
 
+/// Each byte of a + b, clamped to 255.
+tColor32 AddSaturated(tColor32 a, tColor32 b) {
+    const tColor32 low = (a & 0x7F7F7F7Fu) + (b & 0x7F7F7F7Fu);
+    const tColor32 sum = low ^ ((a ^ b) & 0x80808080u);
+    const tColor32 carry = ((a & b) | ((a | b) & ~sum)) & 0x80808080u;
+    return sum | ((carry >> 7) * 0xFFu);
+}
+
+/// The drawing surface of the current canvas, for effects that add light to single pixels.
+class tLightTarget {
+public:
+    explicit tLightTarget(const tXCanvas& canvas)
+        : FBitmap(*canvas.Bitmap), FOffsetX(canvas.OffsetX), FOffsetY(canvas.OffsetY),
+          FClip(canvas.Bitmap->ClipRect()) {}
+    /// (x, y) in canvas space; nothing outside the surface.
+    void Add(int x, int y, tColor32 c) const {
+        x -= FOffsetX;
+        y -= FOffsetY;
+        if (FClip.Contains(x, y))
+            FBitmap.Pixel(x, y) = AddSaturated(FBitmap.Pixel(x, y), c);
+    }
+
+private:
+    tBitmap32& FBitmap;
+    int FOffsetX, FOffsetY;
+    tRect FClip;
+};
+
 void PlayPopSound() {
     if (!GPopSound)
         GPopSound = FindSample("BonusPopSound");
@@ -101,34 +129,20 @@ void tParticlesystem::StartTrail(tParticle& p) {
     p.TrailIndex = 0;
 }
 
-void tParticlesystem::AddPixel(int x, int y, tColor32 c) {
+void tParticlesystem::DrawStreaks(tColor32 TrailColour, tColor32 GlowColour) const {
     if (!CurrentCanvas || !CurrentCanvas->Bitmap)
         return;
-    tBitmap32& target = *CurrentCanvas->Bitmap;
-    x -= CurrentCanvas->OffsetX;
-    y -= CurrentCanvas->OffsetY;
-    if (!target.ClipRect().Contains(x, y))
-        return;
-    tColor32& d = target.Pixel(x, y);
-    tColor32 sum = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const tColor32 channel = std::min<tColor32>(255, ((d >> shift) & 0xFF) + ((c >> shift) & 0xFF));
-        sum |= channel << shift;
-    }
-    d = sum;
-}
-
-void tParticlesystem::DrawStreaks(tColor32 TrailColour, tColor32 GlowColour) const {
+    const tLightTarget target(*CurrentCanvas);
     for (const auto& p : Particles) {
         if (p.Dead)
             continue;
         for (const auto& t : p.Trail)
-            AddPixel(t.X, t.Y, TrailColour);
+            target.Add(t.X, t.Y, TrailColour);
         const tPoint n = Newest(p);
-        AddPixel(n.X, n.Y + 1, GlowColour);
-        AddPixel(n.X + 1, n.Y, GlowColour);
-        AddPixel(n.X, n.Y - 1, GlowColour);
-        AddPixel(n.X - 1, n.Y, GlowColour);
+        target.Add(n.X, n.Y + 1, GlowColour);
+        target.Add(n.X + 1, n.Y, GlowColour);
+        target.Add(n.X, n.Y - 1, GlowColour);
+        target.Add(n.X - 1, n.Y, GlowColour);
     }
 }
 

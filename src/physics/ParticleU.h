@@ -58,10 +58,8 @@ protected:
     static void Revive(tParticle& p);
     /// Fills the trail with the particle's current rounded position.
     static void StartTrail(tParticle& p);
-    /// Saturating add of c to each byte of the drawing surface's pixel at (x, y) in canvas space.
-    static void AddPixel(int x, int y, tColor32 c);
-    /// The light streak of a spark: trail points in Trail colour, the four neighbours of the newest
-    /// one in Glow colour.
+    /// The light streak of a spark, added (each byte saturating) to the current canvas's pixels: the
+    /// trail points in TrailColour, the four neighbours of the newest one in GlowColour.
     void DrawStreaks(tColor32 TrailColour, tColor32 GlowColour) const;
 };
 

@@ -228,11 +228,13 @@ TEST_F(ParticleTest, SparksAddTheirLightSaturatingAndOnlyInsideTheSurface) {
     tSurface surface(20, 20);
     tFuseEffect fuse(1, 5, 5);
     tFuseEffect corner(1, 0, 0);
-    fuse.Draw(); // before any Update: the whole trail sits on the start point
+    surface.Bitmap.Pixel(5, 6) = 0x01BBC9F0u; // each byte just below or at its limit with $FF443608
+    fuse.Draw();                              // before any Update: the whole trail sits on the start point
     corner.Draw();
     // 11 trail adds of $848408 saturate red and green; blue gets 11 x 8.
     EXPECT_EQ(surface.Bitmap.Pixel(5, 5), 0xFFFFFF58u);
-    for (auto [x, y] : {std::pair{5, 6}, {6, 5}, {5, 4}, {4, 5}})
+    EXPECT_EQ(surface.Bitmap.Pixel(5, 6), 0xFFFFFFF8u);
+    for (auto [x, y] : {std::pair{6, 5}, {5, 4}, {4, 5}})
         EXPECT_EQ(surface.Bitmap.Pixel(x, y), 0xFF443608u) << x << "," << y;
     EXPECT_EQ(surface.Bitmap.Pixel(1, 0), 0xFF443608u);
     EXPECT_EQ(surface.Bitmap.Pixel(6, 6), kBlack);
