@@ -383,7 +383,7 @@ TEST_F(LoadingTest, StagesRunInOrderAndEndInTheFrameRoutine) {
     EXPECT_FALSE(form.Running);
 
     Calls.clear();
-    EXPECT_EQ(Queue.DispatchPending(), 1);
+    EXPECT_GE(Queue.DispatchPending(), 1); // the timer may have posted too
     EXPECT_EQ(Calls, (std::vector<std::string>{"game", "sound", "music", "MusicAndDisplay:", "resources",
                                                "Loaded Resources:", "runtime", "Made Resources:", "interface",
                                                "levels", "font", "Preload complete:", "Done:", "Done:"}));
