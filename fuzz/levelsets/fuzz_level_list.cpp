@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -31,6 +32,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (lines != forwarded) {
         std::abort();
+    }
+    // Compose the first levels with stand-in pictures, so odd matrices and tints reach the drawing.
+    tBitmap32 target(32, 24);
+    for (int i = 0; i < 3; ++i) {
+        tImagePropList* level = set.GetLevel(i);
+        level->BackgroundBitmap = std::make_unique<tBitmap32>(16, 16);
+        level->BackgroundBitmap->Clear(0xFF336699);
+        std::size_t n = 0;
+        for (auto& prop : level->Props) {
+            prop->Bitmap = std::make_unique<tBitmap32>(n % 2 ? 7 : 0, 5);
+            prop->Bitmap->Clear(0xC0FFEE00u + static_cast<tColor32>(n));
+            if (++n == 8) {
+                break;
+            }
+        }
+        level->Props.resize(n);
+        level->Compose(target);
+        level->ReleaseImages();
     }
     return 0;
 }

@@ -85,13 +85,7 @@ std::string_view StripControls(std::string_view s) {
 }
 
 float LevelListStrToFloat(std::string_view s) {
-    std::string_view t = s;
-    while (!t.empty() && t.front() == ' ') {
-        t.remove_prefix(1);
-    }
-    while (!t.empty() && t.back() == ' ') {
-        t.remove_suffix(1);
-    }
+    std::string_view t = StripControls(s);
     // Check the whole shape ourselves: from_chars would accept "inf", "nan" and hexadecimal forms.
     std::size_t i = 0;
     bool negative = false;

@@ -102,7 +102,8 @@ public:
 std::vector<std::string_view> SplitLevelListLines(std::string_view Text);
 /// Strips every character with a code up to 32 from both ends.
 std::string_view StripControls(std::string_view s);
-/// A decimal number with optional sign, point and exponent, blanks around it allowed; raises
+/// A decimal number with optional sign, point and exponent, blanks and control characters around it
+/// allowed; raises
 /// EConvertError "'s' is not a valid floating point value".
 float LevelListStrToFloat(std::string_view s);
 /// A decimal integer with optional sign; raises EConvertError "'s' is not a valid integer value".

@@ -29,7 +29,8 @@ protected:
 TEST_F(Overlay, HeldMessageSettlesThenSlidesOffToTheLeft) {
     OverlayShow("go_FRAME_0", 300);
     EXPECT_EQ(Incoming, Go);
-    EXPECT_EQ(IncomingPos, (tFloatPoint{1000.0f, 300.0f}));
+    EXPECT_EQ(IncomingPos.X, 1000.0f);
+    EXPECT_EQ(IncomingPos.Y, 300.0f);
     float last = IncomingPos.X;
     for (int tick = 1; tick < 300; ++tick) {
         OverlayStep();
@@ -55,11 +56,12 @@ TEST_F(Overlay, ReplacingMakesTheOldMessageLeaveFromWhereItIs) {
     for (int tick = 0; tick < 10; ++tick) {
         OverlayStep();
     }
-    const tFloatPoint reached = IncomingPos;
-    EXPECT_GT(reached.X, 700.0f);
+    const float reachedX = IncomingPos.X;
+    EXPECT_GT(reachedX, 700.0f);
     OverlayShow("Go_frame_0", 300);
     EXPECT_EQ(Outgoing, Ready);
-    EXPECT_EQ(OutgoingPos, reached);
+    EXPECT_EQ(OutgoingPos.X, reachedX);
+    EXPECT_EQ(OutgoingPos.Y, 300.0f);
     EXPECT_EQ(IncomingPos.X, 1000.0f);
 
     // Twice in one tick: the first copy leaves from x = 1000, off the right edge.

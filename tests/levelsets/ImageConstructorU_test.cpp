@@ -184,14 +184,14 @@ TEST(LevelListNumbers, FloatsAndIntegers) {
     struct {
         const char* Text;
         float Expected;
-    } good[] = {{"1", 1.0f},      {" -2.5 ", -2.5f}, {"+3.", 3.0f},   {".25", 0.25f},
-                {"1e3", 1000.0f}, {"1E-2", 0.01f},   {"-0", -0.0f},   {"1.5e+1", 15.0f},
-                {"1e-400", 0.0f}, {"0.000", 0.0f},   {"572", 572.0f}, {"3.4e38", 3.4e38f}};
+    } good[] = {{"1", 1.0f},     {" -2.5 ", -2.5f},   {"+3.", 3.0f},     {".25", 0.25f},   {"1e3", 1000.0f},
+                {"1E-2", 0.01f}, {"-0", -0.0f},       {"1.5e+1", 15.0f}, {"1e-400", 0.0f}, {"0.000", 0.0f},
+                {"572", 572.0f}, {"3.4e38", 3.4e38f}, {"\t1\r", 1.0f}};
     for (const auto& c : good) {
         EXPECT_EQ(LevelListStrToFloat(c.Text), c.Expected) << c.Text;
     }
     for (const char* bad : {"", " ", "abc", "1,5", "1.2.3", "e5", "1e", "1e+", "--1", "inf", "nan", "0x10",
-                            "1 2", "1e39", "1e400", "\t1"}) {
+                            "1 2", "1e39", "1e400"}) {
         EXPECT_THROW(LevelListStrToFloat(bad), EConvertError) << bad;
     }
     EXPECT_EQ(LevelListStrToInt("42"), 42);
@@ -309,4 +309,25 @@ TEST(LevelCompose, ReleaseImagesFreesAndMissingPicturesNameThemselves) {
     l->ReleaseImages();
     EXPECT_EQ(l->BackgroundBitmap, nullptr);
     EXPECT_EQ(l->Props[0]->Bitmap, nullptr);
+}
+
+TEST(LevelCompose, DegeneratePropsDrawNothing) {
+    auto r = Load("[level1]\nBackground=bg.png\n"
+                  "Image=empty.png\n"                            // a picture that decoded to nothing
+                  "Image=flat.png\nMatrix=(0,0,3,0,0,3)\n"       // singular: no inverse
+                  "Image=far.png\nMatrix=(1,0,-1e30,0,1,1e30)\n" // far off the target
+                  "Image=tiny.png\nMatrix=(1e-30,0,1,0,1e-30,1)\n");
+    tImagePropList* l = r.Set->GetLevel(0);
+    l->BackgroundBitmap = Filled(4, 4, 0xFF000000);
+    l->Props[0]->Bitmap = std::make_unique<tBitmap32>();
+    for (int i = 1; i < 4; ++i) {
+        l->Props[i]->Bitmap = Filled(2, 2, 0xFFFFFFFF);
+    }
+    tBitmap32 target(4, 4);
+    l->Compose(target);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(target.Pixel(x, y), 0xFF000000u) << x << "," << y;
+        }
+    }
 }
