@@ -420,69 +420,68 @@ void tBitmap32::Draw(int dstX, int dstY, const tRect& srcRect, const tBitmap32& 
 
 namespace {
 
-// Per target column (or row) of a stretch: the source taps and their weights (summing to 1 << 8).
+// Per target column (or row) of a stretch: the source taps and their weights (summing to 256). A tap
+// outside the source has index -1.
 struct tTaps {
-    std::vector<int> First;  ///< first source index per target index
-    std::vector<int> Count;  ///< number of taps
-    std::vector<int> Weight; ///< Count weights per target index, laid out one after the other
-    std::vector<int> Offset; ///< start of each target index's weights
+    std::vector<int> Index;  ///< source index of every tap, the taps of each target index one after the other
+    std::vector<int> Weight; ///< weight of every tap
+    std::vector<int> Offset; ///< first tap of each target index; one more entry marks the end
 };
 
+constexpr int MaxBoxTaps = 16;
+
 // Nearest: the source pixel under the target pixel's centre. Draft: a box average of the source pixels
-// the target pixel covers when shrinking, a linear blend of the two nearest centres when enlarging.
-tTaps MakeTaps(int dstStart, int dstLen, int dstFrom, int dstTo, int srcStart, int srcLen, int srcLimit,
-               tResamplerKind kind) {
+// the target pixel covers when shrinking (at most 16 of them, spread evenly), a linear blend of the two
+// nearest centres when enlarging. Lengths and positions are 64-bit and products 128-bit, so that any
+// rectangles may come in.
+tTaps MakeTaps(std::int64_t dstStart, std::int64_t dstLen, int dstFrom, int dstTo, std::int64_t srcStart,
+               std::int64_t srcLen, int srcLimit, tResamplerKind kind) {
+    using i128 = __int128;
     tTaps t;
     const int n = dstTo - dstFrom;
-    t.First.resize(n);
-    t.Count.resize(n);
-    t.Offset.resize(n);
+    t.Offset.reserve(static_cast<std::size_t>(n) + 1);
+    auto push = [&](std::int64_t index, int weight) {
+        t.Index.push_back(index >= 0 && index < srcLimit ? static_cast<int>(index) : -1);
+        t.Weight.push_back(weight);
+    };
+    const std::int64_t srcEnd = std::min<std::int64_t>(srcStart + srcLen, srcLimit);
     for (int i = 0; i < n; ++i) {
         const std::int64_t k = std::int64_t{dstFrom} + i - dstStart; // index within dstLen
-        t.Offset[i] = static_cast<int>(t.Weight.size());
+        t.Offset.push_back(static_cast<int>(t.Index.size()));
         if (kind == rkNearest || srcLen == dstLen) {
-            const std::int64_t s = srcStart + ((2 * k + 1) * srcLen) / (2 * std::int64_t{dstLen});
-            t.First[i] = static_cast<int>(s);
-            t.Count[i] = 1;
-            t.Weight.push_back(256);
+            push(srcStart + static_cast<std::int64_t>((i128{2} * k + 1) * srcLen / (i128{2} * dstLen)), 256);
         } else if (srcLen > dstLen) {
-            const std::int64_t s0 = srcStart + (k * srcLen) / dstLen;
-            std::int64_t s1 = srcStart + ((k + 1) * srcLen + dstLen - 1) / dstLen;
-            s1 = std::max(s1, s0 + 1);
-            const int cnt = static_cast<int>(s1 - s0);
-            t.First[i] = static_cast<int>(s0);
-            t.Count[i] = cnt;
-            int left = 256;
-            for (int j = 0; j < cnt; ++j) {
-                const int w = 256 / cnt + (j < 256 % cnt ? 1 : 0);
-                t.Weight.push_back(w);
-                left -= w;
+            const auto s0 = static_cast<std::int64_t>(i128{k} * srcLen / dstLen);
+            const auto s1 = std::max<std::int64_t>(
+                static_cast<std::int64_t>((i128{k + 1} * srcLen + dstLen - 1) / dstLen), s0 + 1);
+            const std::int64_t cnt = s1 - s0;
+            const int taps = static_cast<int>(std::min<std::int64_t>(cnt, MaxBoxTaps));
+            for (int j = 0; j < taps; ++j) {
+                const std::int64_t at =
+                    taps == cnt ? j : static_cast<std::int64_t>((i128{2} * j + 1) * cnt / (2 * taps));
+                push(srcStart + s0 + at, 256 / taps + (j < 256 % taps ? 1 : 0));
             }
-            t.Weight[t.Offset[i]] += left;
         } else {
             // Centre of the target pixel in source pixel units, minus half a pixel: the left tap.
-            const std::int64_t pos = ((2 * k + 1) * srcLen * 256) / (2 * std::int64_t{dstLen}) - 128;
-            std::int64_t s0 = pos >> 8;
+            const auto pos =
+                static_cast<std::int64_t>((i128{2} * k + 1) * srcLen * 256 / (i128{2} * dstLen)) - 128;
+            std::int64_t lo = srcStart + (pos >> 8), hi = lo + 1;
             int frac = static_cast<int>(pos & 255);
-            std::int64_t lo = srcStart + s0, hi = lo + 1;
             // Stay within the source rectangle at its edges.
             if (lo < srcStart) {
                 lo = hi = srcStart;
                 frac = 0;
             }
-            if (hi >= std::min<std::int64_t>(srcStart + srcLen, srcLimit)) {
-                hi = lo;
+            if (hi >= srcEnd) {
+                frac = 0;
             }
-            t.First[i] = static_cast<int>(lo);
-            t.Count[i] = 2;
-            t.Weight.push_back(256 - frac);
-            t.Weight.push_back(frac);
-            if (hi == lo) {
-                t.Weight[t.Offset[i]] = 256;
-                t.Weight[t.Offset[i] + 1] = 0;
+            push(lo, 256 - frac);
+            if (frac != 0) {
+                push(hi, frac);
             }
         }
     }
+    t.Offset.push_back(static_cast<int>(t.Index.size()));
     return t;
 }
 
@@ -517,15 +516,19 @@ void tBitmap32::StretchDraw(const tRect& dstRect, const tRect& srcRect, const tB
     if (clip.IsEmpty()) {
         return;
     }
-    if (dstRect.Width() == srcRect.Width() && dstRect.Height() == srcRect.Height()) {
+    const std::int64_t dstW = std::int64_t{dstRect.Right} - dstRect.Left,
+                       dstH = std::int64_t{dstRect.Bottom} - dstRect.Top;
+    const std::int64_t srcW = std::int64_t{srcRect.Right} - srcRect.Left,
+                       srcH = std::int64_t{srcRect.Bottom} - srcRect.Top;
+    if (dstW == srcW && dstH == srcH) {
         Draw(dstRect.Left, dstRect.Top, srcRect, src);
         return;
     }
     const tResamplerKind kind = src.Resampler;
-    const tTaps tx = MakeTaps(dstRect.Left, dstRect.Width(), clip.Left, clip.Right, srcRect.Left,
-                              srcRect.Width(), src.Width(), kind);
-    const tTaps ty = MakeTaps(dstRect.Top, dstRect.Height(), clip.Top, clip.Bottom, srcRect.Top,
-                              srcRect.Height(), src.Height(), kind);
+    const tTaps tx =
+        MakeTaps(dstRect.Left, dstW, clip.Left, clip.Right, srcRect.Left, srcW, src.Width(), kind);
+    const tTaps ty =
+        MakeTaps(dstRect.Top, dstH, clip.Top, clip.Bottom, srcRect.Top, srcH, src.Height(), kind);
     const tBitmap32 copy = &src == this ? src : tBitmap32();
     const tBitmap32& from = &src == this ? copy : src;
     const int w = clip.Width();
@@ -536,28 +539,22 @@ void tBitmap32::StretchDraw(const tRect& dstRect, const tRect& srcRect, const tB
         for (int i = 0; i < w; ++i) {
             tAccum acc;
             bool in = true;
-            if (kind == rkNearest) {
-                const int sx = tx.First[i], sy = ty.First[j];
-                in = sx >= 0 && sy >= 0 && sx < from.Width() && sy < from.Height();
-                row[i] = in ? from.Pixel(sx, sy) : 0;
-            } else {
-                for (int v = 0; v < ty.Count[j] && in; ++v) {
-                    const int sy = ty.First[j] + v;
-                    const int wy = ty.Weight[ty.Offset[j] + v];
-                    for (int u = 0; u < tx.Count[i]; ++u) {
-                        const int sx = tx.First[i] + u;
-                        const int wx = tx.Weight[tx.Offset[i] + u];
-                        if (wx * wy == 0) {
-                            continue;
-                        }
-                        if (sx < 0 || sy < 0 || sx >= from.Width() || sy >= from.Height()) {
-                            in = false;
-                            break;
-                        }
-                        acc.Add(from.Pixel(sx, sy), static_cast<std::uint64_t>(wx * wy));
+            for (int v = ty.Offset[j]; v < ty.Offset[j + 1] && in; ++v) {
+                for (int u = tx.Offset[i]; u < tx.Offset[i + 1]; ++u) {
+                    if (tx.Index[u] < 0 || ty.Index[v] < 0) {
+                        in = false;
+                        break;
+                    }
+                    if (kind == rkNearest) {
+                        row[i] = from.Pixel(tx.Index[u], ty.Index[v]);
+                    } else {
+                        acc.Add(from.Pixel(tx.Index[u], ty.Index[v]),
+                                static_cast<std::uint64_t>(tx.Weight[u] * ty.Weight[v]));
                     }
                 }
-                row[i] = in ? acc.Result() : 0;
+            }
+            if (in && kind != rkNearest) {
+                row[i] = acc.Result();
             }
             inside[i] = in;
             any = any || in;

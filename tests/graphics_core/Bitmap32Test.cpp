@@ -484,10 +484,7 @@ TEST(Clipping, RandomOperationsStayInsideTheClipRect) {
             dst.Draw(coord(), coord(), r, src);
             break;
         case 1:
-            if (static_cast<long long>(r.Right) - r.Left < 4000 &&
-                static_cast<long long>(r.Bottom) - r.Top < 4000) {
-                dst.StretchDraw(r, {coord(), coord(), coord(), coord()}, src);
-            }
+            dst.StretchDraw(r, {coord(), coord(), coord(), coord()}, src);
             break;
         case 2:
             dst.FillRectTS(r, rng());
