@@ -371,6 +371,9 @@ void tVerletList::FillFootprint(const std::vector<tPoint>& Polygon, tColor32 c) 
     for (int r = firstRow; r <= lastRow; ++r)
         FRows[static_cast<std::size_t>(r)] = {-1, -1, 0};
 
+    // A row keeps the leftmost and rightmost x recorded in it. Rows through a vertex are recorded by
+    // both edges that meet there, so keeping only the latest values could shrink such a row to the
+    // vertex alone and leave a gap across the footprint.
     auto record = [&](int row, int x) {
         if (row < firstRow || row > lastRow)
             return;
