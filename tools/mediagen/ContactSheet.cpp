@@ -35,9 +35,9 @@ std::string SafeName(std::string s) {
 } // namespace
 
 std::vector<std::string> WriteContactSheets(const std::string& folder,
-                                            const std::map<std::string, std::vector<ContactEntry>>& groups) {
+                                            const std::map<std::string, std::vector<ContactEntry>>& groups,
+                                            FaceLibrary& faces) {
     std::vector<std::string> written;
-    FaceLibrary faces;
     TextPainter text(faces);
     TextStyle label{"DejaVu Sans:style=Bold", 11, Hex(0x202020), Hex(0x202020)};
     TextStyle title{"DejaVu Sans:style=Bold", 20, Hex(0x202020), Hex(0x202020)};

@@ -9,4 +9,5 @@
 
 /// Writes folder/<group>.png for every group; returns the files written.
 std::vector<std::string> WriteContactSheets(const std::string& folder,
-                                            const std::map<std::string, std::vector<ContactEntry>>& groups);
+                                            const std::map<std::string, std::vector<ContactEntry>>& groups,
+                                            FaceLibrary& faces);

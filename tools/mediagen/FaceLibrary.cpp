@@ -42,9 +42,24 @@ FaceLibrary::FaceLibrary() : Impl_(std::make_unique<Impl>()) {
         throw std::runtime_error("FreeType does not start");
 }
 
-FaceLibrary::~FaceLibrary() {
+void FaceLibrary::ReleaseCairoFaces() {
     for (auto& [name, face] : Impl_->Faces)
         cairo_font_face_destroy(face);
+    Impl_->Faces.clear();
+}
+
+void FaceLibrary::ReleaseFonts(std::vector<std::unique_ptr<FaceLibrary>>& libraries) {
+    for (auto& library : libraries)
+        if (library)
+            library->ReleaseCairoFaces();
+    // Cairo's caches still hold the faces; only once they are gone may FreeType close them.
+    cairo_debug_reset_static_data();
+    libraries.clear();
+    FcFini();
+}
+
+FaceLibrary::~FaceLibrary() {
+    ReleaseCairoFaces();
     for (auto& [name, face] : Impl_->FtFaces)
         FT_Done_Face(face);
     FT_Done_FreeType(Impl_->Library);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 /// Opens faces by fontconfig pattern ("Comic Neue:style=Bold") and keeps them open. One library per
 /// thread: FreeType faces are not shared between threads.
@@ -21,6 +22,11 @@ public:
     cairo_font_face_t* Face(const std::string& pattern);
     /// The font file a pattern resolves to.
     static std::string FileFor(const std::string& pattern);
+    /// Drops this library's references to its cairo faces. The FreeType faces stay open until the
+    /// library is destroyed, which must come after cairo's caches are reset (see ReleaseFonts).
+    void ReleaseCairoFaces();
+    /// At the end of the program: empties cairo's font caches and fontconfig's state.
+    static void ReleaseFonts(std::vector<std::unique_ptr<FaceLibrary>>& libraries);
 
 private:
     struct Impl;

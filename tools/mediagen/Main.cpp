@@ -117,12 +117,13 @@ int main(int argc, char** argv) {
 
         unsigned jobs = options.Jobs ? options.Jobs : std::max(1u, std::thread::hardware_concurrency());
         jobs = std::min<unsigned>(jobs, unsigned(subjects.size()));
+        std::vector<std::unique_ptr<FaceLibrary>> libraries(subjects.size() + 1);
         std::atomic<std::size_t> nextSubject{0};
         auto worker = [&]() {
             for (std::size_t i; (i = nextSubject++) < subjects.size();) {
                 try {
-                    FaceLibrary faces;
-                    TextPainter text(faces);
+                    libraries[i] = std::make_unique<FaceLibrary>();
+                    TextPainter text(*libraries[i]);
                     SubjectContext ctx{sources, outputs[i], text};
                     subjects[i].Run(ctx);
                 } catch (const std::exception& e) {
@@ -166,9 +167,13 @@ int main(int argc, char** argv) {
         }
         if (!options.Contacts.empty()) {
             std::filesystem::create_directories(options.Contacts);
-            for (const std::string& f : WriteContactSheets(options.Contacts, contacts))
+            libraries.back() = std::make_unique<FaceLibrary>();
+            for (const std::string& f : WriteContactSheets(options.Contacts, contacts, *libraries.back()))
                 std::cout << "mediagen: contact sheet " << f << "\n";
         }
+        contacts.clear();
+        outputs.clear();
+        FaceLibrary::ReleaseFonts(libraries);
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "mediagen: " << e.what() << "\n";
