@@ -504,8 +504,8 @@ void tWarpin::Reset() {
         Revive(p);
         p.Radius = static_cast<float>(r() * 1000 + 300);
         p.Rotation = static_cast<float>(i * 22.3053078404875 / n); // 7.1 pi: the spiral's arms
-        p.X = static_cast<float>(std::cos(p.Rotation) * p.Radius + OriginX);
-        p.Y = static_cast<float>(std::sin(p.Rotation) * p.Radius + OriginY);
+        p.X = static_cast<float>(std::cos(static_cast<double>(p.Rotation)) * p.Radius + OriginX);
+        p.Y = static_cast<float>(std::sin(static_cast<double>(p.Rotation)) * p.Radius + OriginY);
         StartTrail(p);
     }
 }
@@ -516,8 +516,8 @@ void tWarpin::Update() {
         if (p.Dead)
             continue;
         Finished = false;
-        p.X = static_cast<float>(std::cos(p.Rotation) * p.Radius + OriginX);
-        p.Y = static_cast<float>(std::sin(p.Rotation) * p.Radius + OriginY);
+        p.X = static_cast<float>(std::cos(static_cast<double>(p.Rotation)) * p.Radius + OriginX);
+        p.Y = static_cast<float>(std::sin(static_cast<double>(p.Rotation)) * p.Radius + OriginY);
         p.Radius = static_cast<float>(p.Radius * 0.985);
         p.Rotation = static_cast<float>(p.Rotation + 0.01);
         p.Age += 1;
