@@ -95,6 +95,7 @@ void StandInStage(const char* what, F&& work) {
 }
 
 tSdlAudioBackend AudioBackend;
+tStandInGame* StandInGame = nullptr;
 
 tStartUpHooks MakeStartUpHooks() {
     tStartUpHooks hooks;
@@ -118,7 +119,9 @@ tStartUpHooks MakeStartUpHooks() {
         ApplySettingsToGlobals(settings);
         SetSoundVolume(settings.SoundVolume);
         MusicVolume = settings.MusicVolume;
-        return std::make_unique<tStandInGame>();
+        auto game = std::make_unique<tStandInGame>();
+        StandInGame = game.get();
+        return game;
     };
     hooks.StartSound = [] {
         SetAudioBackend(&AudioBackend);
@@ -132,7 +135,21 @@ tStartUpHooks MakeStartUpHooks() {
         StandInStage("run-time resources", [&] { MakeRuntimeResources(progress); });
     };
     hooks.FindAnimation = [](const std::string& name) {
-        StandInStage("preload", [&] { FindAnimation(name); });
+        static int missing = 0;
+        if (MountedPackages().empty())
+            return;
+        try {
+            FindAnimation(name);
+        } catch (const std::exception& e) {
+            if (missing++ == 0)
+                std::cerr << "Tolvek: preload: " << e.what() << " (further missing animations not listed)\n";
+        }
+    };
+    hooks.LoadInterface = [] {
+        StandInStage("title screen", [] {
+            if (StandInGame)
+                StandInGame->Background = FindBitmap("TitleScreen");
+        });
     };
     hooks.FindDebugFont = []() -> std::function<void(int, int, const std::string&)> {
         tPallixFont* font = nullptr;

@@ -34,6 +34,12 @@ void tStandInGame::FadeTo(int TargetState, int FadeKind) {
 }
 
 void tStandInGame::DrawTitle(tBitmap32& Target) const {
+    if (Background) {
+        Target.Draw(0, 0, *Background);
+        const int x = InputDevice->MouseX, y = InputDevice->MouseY;
+        Target.FillRectS(x - 4, y - 4, x + 4, y + 4, 0xFFFFFF00u);
+        return;
+    }
     // Sky, ground and a sun that drifts with time; the pointer is a small square at the mouse.
     for (int y = 0; y < Target.Height(); ++y) {
         const unsigned shade = static_cast<unsigned>(60 + y * 120 / 600);

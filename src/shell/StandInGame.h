@@ -14,6 +14,8 @@ public:
     void FadeTo(int TargetState, int FadeKind) override;
 
     int FadeCounter() const { return FFadeCounter; }
+    /// The title picture when the media have one; not owned.
+    const tBitmap32* Background = nullptr;
 
 private:
     void DrawTitle(tBitmap32& Target) const;

@@ -18,7 +18,20 @@ config="${XDG_CONFIG_HOME:-/tmp/tolvek-xvfb-$$}"
 mkdir -p "$config/Tolvek"
 export XDG_CONFIG_HOME="$config"
 log="$config/tolvek.log"
-fail() { echo "FAIL: $*"; cat "$log" 2>/dev/null; [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null; exit 1; }
+tuning="$(dirname "$game")/Globals.txt"
+# Ctrl+S writes the tuning file beside the game: whatever was there before comes back afterwards.
+saved_tuning=""
+if [ -e "$tuning" ]; then saved_tuning="$config/Globals.txt.saved"; cp "$tuning" "$saved_tuning"; fi
+restore_tuning() {
+    if [ -n "$saved_tuning" ]; then cp "$saved_tuning" "$tuning"; else rm -f "$tuning"; fi
+}
+fail() {
+    echo "FAIL: $*"
+    cat "$log" 2>/dev/null
+    [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null
+    restore_tuning
+    exit 1
+}
 
 # Waits for the game's window and gives it the input focus (there is no window manager).
 find_window() {
@@ -53,11 +66,6 @@ expect_exit() {
 
 # 1. Windowed (from the settings file): caption, a centred 800 x 600 client area, keys, Esc on the title.
 printf 'FullScreen=0\r\n' >"$config/Tolvek/TolvekData.cfg"
-tuning="$(dirname "$game")/Globals.txt"
-[ -e "$tuning" ] && cp "$tuning" "$config/Globals.txt.saved"
-restore_tuning() {
-    if [ -e "$config/Globals.txt.saved" ]; then mv "$config/Globals.txt.saved" "$tuning"; else rm -f "$tuning"; fi
-}
 "$game" >"$log" 2>&1 &
 pid=$!
 find_window
@@ -74,8 +82,8 @@ xdotool key --clearmodifiers ctrl+d
 xdotool key --clearmodifiers F2
 xdotool key --clearmodifiers ctrl+s
 sleep 0.5
-grep -q '^PlayerAnimSpeed=0.1010$' "$log" || { restore_tuning; fail "Ctrl+S did not print the tuning lines"; }
-grep -q '^Gravity= 0.0450' "$tuning" || { restore_tuning; fail "Ctrl+S did not write $tuning"; }
+grep -q '^PlayerAnimSpeed=0.1010$' "$log" || fail "Ctrl+S did not print the tuning lines"
+grep -q '^Gravity= 0.0450' "$tuning" || fail "Ctrl+S did not write $tuning"
 restore_tuning
 xdotool key --clearmodifiers alt+Return
 sleep 0.5
