@@ -136,7 +136,7 @@ Picture MenuScreen(const Palette& pal, bool withLogo, TextPainter& text,
 
 /// A menu item: its word on a small carved plaque, at most 36 px high.
 Frame MenuItem(const Palette& pal, TextPainter& text, const std::string& word, bool lit, double size) {
-    TextStyle style = HeadingStyle(pal, size);
+    TextStyle style = TitleStyle(pal, size);
     if (lit) {
         style.Top = Hex(0xffffff);
         style.Bottom = Lighter(pal["banana"], 0.4);
@@ -263,7 +263,7 @@ void MakeScreens(SubjectContext& ctx) {
     }
     for (const char* item : {"Start", "Help", "Options", "Quit"}) {
         std::string word = Word(words, std::string("menu.") + item);
-        double size = std::string(item) == "Start" ? 34 : 29;
+        double size = std::string(item) == "Start" ? 32 : 27;
         std::vector<Frame> frames;
         frames.push_back(MenuItem(pal, ctx.Text, word, false, size));
         frames.push_back(MenuItem(pal, ctx.Text, word, true, size));
