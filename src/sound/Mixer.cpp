@@ -594,6 +594,13 @@ void tMixer::MixPcm(tChannel& c, float* acc, int frames, float gainL, float gain
         pos += step;
         ++i;
     }
+    // A sample whose last frame was just mixed is over now, not at the next block.
+    if (pos >= end) {
+        if (c.Loop)
+            pos %= end;
+        else
+            c.Active = false;
+    }
     c.Position = pos;
 }
 

@@ -139,7 +139,7 @@ private:
     std::uint64_t FStartCounter = 0;
     mutable std::atomic<int> FError{0};
     std::atomic<int> FMasterVolume{255};
-    bool FInitialized = false;
+    std::atomic<bool> FInitialized{false};
     std::unique_ptr<tAudioOutput> FOutput;
     tSoundFileCallbacks FFiles;
     std::vector<float> FAccumulator;

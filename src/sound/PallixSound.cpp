@@ -1,5 +1,6 @@
 #include "sound/PallixSound.h"
 
+#include "graphics/PallixImages32.h"
 #include "package/PackageFiles.h"
 #include "physics/RandomU.h"
 #include "sound/FMODErrors.h"
@@ -17,17 +18,6 @@ std::unique_ptr<std::vector<tSong*>> LoadedModules;
 namespace {
 
 tAudioBackend* Backend = nullptr;
-
-/// A sample's file beside its definition file when it is there, else the name as given.
-std::string SamplePath(const tResource& resource, const std::string& fileName) {
-    const std::size_t folderEnd = resource.SourceFile.find_last_of("/\\");
-    const std::string folder =
-        folderEnd == std::string::npos ? std::string() : resource.SourceFile.substr(0, folderEnd);
-    const std::size_t nameStart = fileName.find_last_of("\\:");
-    const std::string bare = nameStart == std::string::npos ? fileName : fileName.substr(nameStart + 1);
-    const std::string beside = folder + "/" + bare;
-    return PackageFileExists(beside) ? beside : fileName;
-}
 
 // The file callbacks: every sound file comes out of the package (or its loose-file override).
 void* OpenSoundFile(const std::string& name) {
@@ -317,7 +307,7 @@ void tSampleResource::Load() {
     // Marked loaded only once the file has loaded, so a failure is reported again on the next look-up
     // instead of handing out a sample with nothing in it.
     auto sample = std::make_unique<tSample>();
-    sample->Load(SamplePath(*this, FileName));
+    sample->Load(ResolveMediaPath(*this, FileName));
     Sample = std::move(sample);
     Loaded = true;
 }
