@@ -17,7 +17,8 @@ TVaskCustomZlibStream::TVaskCustomZlibStream(TStream& source)
 
 TVaskCustomZlibStream::~TVaskCustomZlibStream() = default;
 
-TPKDecompressionStream::TPKDecompressionStream(TStream& source) : TVaskCustomZlibStream(source) {
+TPKDecompressionStream::TPKDecompressionStream(TStream& source)
+    : TVaskCustomZlibStream(source), FStartPos(FStrmPos) {
     // Negative window bits: raw deflate with the 32 KB window, no zlib header or trailer.
     if (inflateInit2(FZRec.get(), -15) != Z_OK) {
         throw EVaskDecompressionError("error");
@@ -77,8 +78,9 @@ std::int64_t TPKDecompressionStream::Seek(std::int64_t offset, tSeekOrigin origi
         }
         FZRec->next_in = FBuffer.data();
         FZRec->avail_in = 0;
-        FStrm.SetPosition(0);
-        FStrmPos = 0;
+        // Back to where the data began (the start of a ZIP member's copy, so 0 there).
+        FStrm.SetPosition(FStartPos);
+        FStrmPos = FStartPos;
         FDelivered = 0;
         FEnded = false;
         return 0;

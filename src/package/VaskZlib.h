@@ -51,6 +51,7 @@ public:
     std::int64_t Seek(std::int64_t offset, tSeekOrigin origin) override;
 
 private:
+    std::int64_t FStartPos;      ///< where the deflate data begins in the source
     std::int64_t FDelivered = 0; ///< bytes handed out since the start: the stream's position
     bool FEnded = false;         ///< the deflate data has ended
 };

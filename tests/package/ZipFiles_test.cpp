@@ -265,6 +265,24 @@ TEST(ZippedStream, BytesAfterTheEndOfDeflateDataAreIgnored) {
     EXPECT_EQ(ReadAll(s, 10).size(), 0u);
 }
 
+TEST(DecompressionStream, KeepsItsOwnPlaceInASharedSource) {
+    const std::vector<std::uint8_t> data = PatternBytes(40000, 5);
+    std::vector<std::uint8_t> bytes = Bytes("prefix");
+    const std::vector<std::uint8_t> packed = RawDeflate(data);
+    bytes.insert(bytes.end(), packed.begin(), packed.end());
+    TMemoryStream source(bytes);
+    source.SetPosition(6);
+    TPKDecompressionStream inflater(source);
+    std::vector<std::uint8_t> got = ReadAll(inflater, 100);
+    source.SetPosition(0); // someone else reads the source in between
+    std::vector<std::uint8_t> rest = ReadAll(inflater, data.size());
+    got.insert(got.end(), rest.begin(), rest.end());
+    EXPECT_EQ(got, data);
+    EXPECT_EQ(inflater.Position(), static_cast<std::int64_t>(data.size()));
+    EXPECT_EQ(inflater.Seek(0, soBeginning), 0);
+    EXPECT_EQ(ReadAll(inflater, data.size()), data);
+}
+
 TEST(ZippedStream, MethodsOtherThanStoredAreInflated) {
     tTestZip zip = BuildZip({{"d", Bytes("odd method"), true}});
     Put16(zip.Data, zip.CentralOffsets[0] + 10, 99);
