@@ -182,11 +182,11 @@ Picture IntroPage(const Palette& pal, TextPainter& text, const std::map<std::str
     WoodPanel(pen, pal, px, py, pw, ph, 20);
     Parchment(pen, pal, px + 18, py + 18, pw - 36, ph - 36, 12);
     text.Draw(pen, TitleStyle(pal, 50), 400, 78, Word(words, key + ".title"), Align::Centre);
-    TextStyle body = BodyStyle(pal, 21);
+    TextStyle body = BodyStyle(pal, 23);
     text.DrawBlock(pen, body, px + 38, py + 62, pw - 76, Word(words, key + ".text"));
     if (page == 1) {
         HotAirBalloon(pen, pal, 170, 380, 1.5);
-        Monkey(pen, pal, 165, 360, 0.9, WavingPose());
+        Monkey(pen, pal, 168, 346, 0.9, WavingPose());
         // Basket front over his legs, as in the game.
         cairo_save(pen);
         cairo_translate(pen, 170, 380);
