@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -131,6 +132,45 @@ TEST(OggDecoder, CutOrDamagedFilesAreRejected) {
         tMixerSample s;
         EXPECT_EQ(DecodeSoundFile(c.Bytes.data(), c.Bytes.size(), s), seFileBad) << c.What;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SoundDecoders, DamagedFilesNeverCrashOrYieldBadSamples) {
+    // Random byte changes, cuts and lies in real files: each decodes cleanly or reports an error.
+    const std::vector<std::vector<std::uint8_t>> originals = {
+        MakeWav(ToPcm16(Sine(2000, 300.0, 22050, 2)), 2, 22050, 16),
+        MakeWav(ToPcm16(Sine(2000, 300.0, 8000, 1)), 1, 8000, 8),
+        MakeOgg(Sine(8000, 440.0, 44100, 1), 1, 44100),
+    };
+    std::mt19937 random(20261224);
+    int accepted = 0;
+    for (const auto& original : originals) {
+        for (int round = 0; round < 300; ++round) {
+            auto bytes = original;
+            const int edits = 1 + static_cast<int>(random() % 4);
+            for (int e = 0; e < edits; ++e)
+                bytes[random() % bytes.size()] = static_cast<std::uint8_t>(random());
+            if (round % 3 == 0)
+                bytes.resize(random() % bytes.size());
+            tMixerSample s;
+            const int code = DecodeSoundFile(bytes.data(), bytes.size(), s);
+            if (code != seNone) {
+                EXPECT_TRUE(code == seFileBad || code == seFileFormat) << code;
+                continue;
+            }
+            ++accepted;
+            EXPECT_TRUE(s.Channels == 1 || s.Channels == 2);
+            EXPECT_GT(s.Frequency, 0);
+            if (!s.Streamed) {
+                EXPECT_EQ(s.Pcm.size(),
+                          static_cast<std::size_t>(s.Length) * static_cast<std::size_t>(s.Channels));
+            }
+        }
+    }
+    EXPECT_GT(accepted, 0) << "some edits only touch sample data";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -218,22 +219,40 @@ TEST(SoundStart, FallsBackToTheOtherDriverAndThenToNoSound) {
     SetAudioBackend(nullptr);
 }
 
-TEST(SoundStart, PlaysThroughSdlAudio) {
-    // CTest runs with SDL's dummy driver, which calls back at the real rate without a device.
-    tSdlAudioBackend sdl;
-    SetAudioBackend(&sdl);
-    StartSound();
-    EXPECT_NE(SoundMixer().OutputName(), "no sound");
+TEST(SoundStart, PlaysThroughSdlAudioOrCarriesOnWithout) {
+    // SDL's dummy driver calls back at the real rate without a device; a driver that does not exist
+    // leaves another driver or the silent output, and sounds still play through and end.
+    struct tCase {
+        const char* Driver;
+        const char* Expected; // null: whatever could be opened
+    };
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before != nullptr ? before : "";
     tTempFolder folder;
-    tSample sample;
-    sample.Load(folder.Write("short.wav", MakeWav(std::vector<std::int16_t>(2205, 900), 1, 44100, 16)));
-    const int channel = sample.Play();
-    for (int i = 0; i < 300 && SoundMixer().IsPlaying(channel); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(SoundMixer().IsPlaying(channel)) << "the device pulled the sample through";
-    sample.FreeSample();
-    StopSound();
-    SetAudioBackend(nullptr);
+    const std::string file =
+        folder.Write("short.wav", MakeWav(std::vector<std::int16_t>(2205, 900), 1, 44100, 16));
+    for (const tCase c : {tCase{"dummy", "dummy"}, tCase{"no-such-driver", nullptr}}) {
+        setenv("SDL_AUDIODRIVER", c.Driver, 1);
+        tSdlAudioBackend sdl;
+        SetAudioBackend(&sdl);
+        StartSound();
+        if (c.Expected != nullptr) {
+            EXPECT_EQ(SoundMixer().OutputName(), c.Expected);
+        }
+        tSample sample;
+        sample.Load(file);
+        const int channel = sample.Play();
+        for (int i = 0; i < 300 && SoundMixer().IsPlaying(channel); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(SoundMixer().IsPlaying(channel)) << c.Driver << ": " << SoundMixer().OutputName();
+        sample.FreeSample();
+        StopSound();
+        SetAudioBackend(nullptr);
+    }
+    if (before != nullptr)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
 }
 
 } // namespace
