@@ -237,7 +237,8 @@ void tOptionsPopup::Update() {
         break;
     case 2:
         if (InputDevice->Held[KeyLeftButton]) {
-            MusicVolume = std::clamp(static_cast<float>(static_cast<double>(travel) / 225.0), 0.0f, 1.0f);
+            MusicVolume =
+                std::clamp(static_cast<float>(static_cast<long double>(travel) / 225.0L), 0.0f, 1.0f);
         } else {
             DragMode = 0;
         }
