@@ -70,8 +70,13 @@ struct tSampleSum {
 constexpr int Frac = 16;
 constexpr std::int64_t One = std::int64_t{1} << Frac;
 
+// Far-off coordinates are held at +-2^40 pixels, where they stay outside every bitmap.
 std::int64_t ToFixed(double v) {
-    return static_cast<std::int64_t>(std::llround(std::clamp(v, -1e12, 1e12) * static_cast<double>(One)));
+    constexpr double limit = 1099511627776.0;
+    if (!(v == v)) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(std::llround(std::clamp(v, -limit, limit) * static_cast<double>(One)));
 }
 
 // The source as the resamplers see it: reads restricted to the sampled rectangle [L, R) x [T, B),
@@ -259,8 +264,8 @@ void DraftRow(const tSource& s, std::int64_t u, std::int64_t v, std::int64_t du,
               tColor32* out, std::uint8_t* inside, bool allowVector) {
 #if defined(TOLVEK_AVX2)
     // 32-bit lanes: every coordinate of the row, the rectangle and the pixel indexes must fit.
-    if (allowVector && n >= 8 && HasAvx2() && s.R < 16384 && s.B < 16384 && FitsLane(u) && FitsLane(v) &&
-        FitsLane(u + n * du) && FitsLane(v + n * dv) && FitsLane(8 * du) && FitsLane(8 * dv) &&
+    if (allowVector && n >= 8 && HasAvx2() && s.R < 16384 && s.B < 16384 && FitsLane(8 * du) &&
+        FitsLane(8 * dv) && FitsLane(u) && FitsLane(v) && FitsLane(u + n * du) && FitsLane(v + n * dv) &&
         FitsLane(s.ULo) && FitsLane(s.UHi) && FitsLane(s.VLo) && FitsLane(s.VHi)) {
         DraftRowAVX2(s, u, v, du, dv, n, out, inside);
         return;
@@ -344,6 +349,16 @@ void SampleDraftRow(const tBitmap32& src, const tFloatRect& srcRect, const tSamp
         std::fill_n(inside, std::max(n, 0), std::uint8_t{0});
         return;
     }
+    // Rows that would leave the 64-bit range on the way count as outside.
+    const auto far = [&](std::int64_t start, std::int64_t step) {
+        constexpr std::int64_t limit = std::int64_t{1} << 50;
+        return start > limit || start < -limit || step > limit || step < -limit ||
+               (step != 0 && n > (limit - (start < 0 ? -start : start)) / (step < 0 ? -step : step));
+    };
+    if (far(row.U, row.DU) || far(row.V, row.DV)) {
+        std::fill_n(inside, n, std::uint8_t{0});
+        return;
+    }
     DraftRow(MakeSource(src, srcRect), row.U, row.V, row.DU, row.DV, n, out, inside, allowVector);
 }
 
@@ -385,12 +400,38 @@ void Transform(tBitmap32& dst, const tBitmap32& src, const tAffineTransformation
     std::vector<tColor32> row(static_cast<std::size_t>(w));
     std::vector<std::uint8_t> inside(static_cast<std::size_t>(w));
     for (int y = bounds.Top; y < bounds.Bottom; ++y) {
+        // The pixels of this row whose centres map into SrcRect, found in floating point with a pixel to
+        // spare on either side; the fixed-point test below has the last word. Stepping only across them
+        // keeps the fixed-point coordinates near the source, whatever the matrix.
         const tFloatPoint p = t.ReverseTransform(bounds.Left + 0.5, y + 0.5);
-        std::int64_t u = ToFixed(p.X), v = ToFixed(p.Y);
+        double lo = 0, hi = w;
+        const auto limit = [&](double start, double step, double min, double max) {
+            if (step == 0) {
+                if (!(start >= min && start < max)) {
+                    hi = lo;
+                }
+                return;
+            }
+            double a = (min - start) / step, b = (max - start) / step;
+            if (step < 0) {
+                std::swap(a, b);
+            }
+            lo = std::max(lo, std::floor(a) - 1);
+            hi = std::min(hi, std::ceil(b) + 1);
+        };
+        limit(p.X, i00, sr.Left, sr.Right);
+        limit(p.Y, i10, sr.Top, sr.Bottom);
+        std::fill(inside.begin(), inside.end(), std::uint8_t{0});
+        if (!(hi > lo)) {
+            continue;
+        }
+        const int first = static_cast<int>(lo), count = static_cast<int>(hi) - first;
+        const tFloatPoint q = t.ReverseTransform(bounds.Left + first + 0.5, y + 0.5);
+        std::int64_t u = ToFixed(q.X), v = ToFixed(q.Y);
         if (resampler == rkDraft && !box) {
-            DraftRow(source, u, v, du, dv, w, row.data(), inside.data(), true);
+            DraftRow(source, u, v, du, dv, count, row.data() + first, inside.data() + first, true);
         } else {
-            for (int i = 0; i < w; ++i, u += du, v += dv) {
+            for (int i = first; i < first + count; ++i, u += du, v += dv) {
                 inside[i] = source.Inside(u, v);
                 if (!inside[i]) {
                     continue;

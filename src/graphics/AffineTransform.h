@@ -82,6 +82,7 @@ struct tSampleRow {
 
 /// The draft (bilinear) samples of n target pixels of one row, Transform's inner loop: out[i] the sample,
 /// inside[i] whether the pixel's mapped centre lies in srcRect (empty: the whole source). Eight pixels at a
-/// time on processors with AVX2 unless allowVector is false; both ways give the same bits.
+/// time on processors with AVX2 unless allowVector is false; both ways give the same bits. A row whose
+/// coordinates would pass +-2^50 (2^34 pixels) counts as outside.
 void SampleDraftRow(const tBitmap32& src, const tFloatRect& srcRect, const tSampleRow& row, int n,
                     tColor32* out, std::uint8_t* inside, bool allowVector = true);

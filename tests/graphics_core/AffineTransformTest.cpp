@@ -204,6 +204,15 @@ TEST(Affine, ClippingFarOffAndDegenerateTransforms) {
     for (int i = 0; i < 100; ++i) {
         ASSERT_EQ(dst.Bits()[i], 1u);
     }
+    // nearly singular: the inverse has entries near 10^11, the picture is a sliver across a wide target
+    tBitmap32 wide(5000, 3);
+    t.SetMatrix(1, 1, 0, 1, 1 + 1e-11, 0);
+    Transform(wide, src, t, rkDraft);
+    Transform(wide, src, t, rkNearest);
+    std::vector<tColor32> out(64);
+    std::vector<std::uint8_t> in(64, 1);
+    SampleDraftRow(src, {}, {0, 0, std::int64_t{1} << 62, 0}, 64, out.data(), in.data());
+    EXPECT_EQ(in[0], 0);
     // a huge enlargement fills the whole target
     t.Clear();
     t.Scale(1e6);
