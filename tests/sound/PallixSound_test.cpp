@@ -12,6 +12,11 @@
 #include <cstdlib>
 #include <thread>
 
+// Trying ALSA on a machine without a sound card leaks a few bytes inside libasound; not ours to mend.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libasound.so\n";
+}
+
 namespace {
 
 /// The sound unit started on a hand-driven output, with a few sound files on disk.
