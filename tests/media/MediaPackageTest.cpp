@@ -3,6 +3,7 @@
 // screens draw them, and every font has ink for each character it promises.
 #include "graphics/Bitmap32.h"
 #include "graphics/NQN.h"
+#include "graphics/PallixDib32.h"
 #include "graphics/PallixFonts32.h"
 #include "graphics/PallixImages32.h"
 #include "graphics/PallixSprites32.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -250,6 +252,28 @@ std::vector<FontPromise> ReadFontPromises() {
     return out;
 }
 
+/// Pixels that drawing text through the engine's canvas covers.
+int InkDrawn(tPallixFont& font, const std::string& text, int* top = nullptr, int* bottom = nullptr) {
+    tBitmap32 target(400, 200);
+    target.Clear(0);
+    tXCanvas canvas(&target);
+    tCurrentCanvasScope scope(canvas);
+    font.DrawText(10, 10, text, 1.0f);
+    int ink = 0, y0 = 200, y1 = -1;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 400; ++x)
+            if ((target.Pixel(x, y) >> 24) > 128) {
+                ++ink;
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    if (top)
+        *top = y0;
+    if (bottom)
+        *bottom = y1;
+    return ink;
+}
+
 TEST_F(MediaPackage, FontsMeasureAndDrawEveryCharacterTheyPromise) {
     std::vector<FontPromise> promises = ReadFontPromises();
     ASSERT_EQ(promises.size(), 6u);
@@ -268,11 +292,8 @@ TEST_F(MediaPackage, FontsMeasureAndDrawEveryCharacterTheyPromise) {
             }
             ASSERT_GT(font->CharWidth(c, 1.0f), 1) << "character " << int(c);
             bandHeight = g.Height();
-            int ink = 0;
-            for (int y = g.Top; y < g.Bottom; ++y)
-                for (int x = g.Left; x < g.Right; ++x)
-                    ink += (font->Image->Pixel(x, y) >> 24) > 128;
-            EXPECT_GT(ink, 4) << "character " << int(c) << " draws nothing";
+            EXPECT_GT(InkDrawn(*font, std::string(1, char(c))), 4)
+                << "character " << int(c) << " draws nothing";
             // The separator column inside the rectangle stays empty.
             for (int y = g.Top; y < g.Bottom; ++y)
                 EXPECT_EQ(font->Image->Pixel(g.Right - 1, y) >> 24, 0u) << "character " << int(c);
@@ -285,7 +306,12 @@ TEST_F(MediaPackage, FontsMeasureAndDrawEveryCharacterTheyPromise) {
     auto* score = dynamic_cast<tBitmapFont*>(FindFont("ScoreFont"));
     EXPECT_GE(score->Glyphs['0'].Height(), 30);
     EXPECT_LE(score->Glyphs['0'].Height(), 44);
-    EXPECT_GT(FindFont("BalloonMessageFont")->Height, 0);
+    // The balloon's two lines stand one above the other, not on top of each other.
+    tPallixFont* balloon = FindFont("BalloonMessageFont");
+    int top = 0, bottom = 0;
+    InkDrawn(*balloon, "READY\rTO GO", &top, &bottom);
+    EXPECT_GT(bottom - top, balloon->Height);
+    EXPECT_EQ(balloon->TextHeight("READY\rTO GO"), 2 * balloon->Height);
 }
 
 } // namespace

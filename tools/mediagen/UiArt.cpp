@@ -37,7 +37,8 @@ Frame Panel(int w, int h, Draw draw) {
 
 void SmallLabel(cairo_t* cr, TextPainter& text, const Palette& pal, double x, double y, const std::string& s,
                 Align align = Align::Centre) {
-    TextStyle style = HeadingStyle(pal, 17);
+    TextStyle style{
+        "Comic Neue:style=Bold", 18, Hex(0xffffff), Lighter(pal["banana"], 0.3), 2.2, pal["outline"], 1, 1.5};
     text.Draw(cr, style, x, y, s, align);
 }
 
