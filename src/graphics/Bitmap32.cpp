@@ -71,12 +71,17 @@ inline __m128i Div255x8(__m128i x) {
     return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
-// Effective alpha of two unpacked pixels, broadcast over their four lanes.
+// Effective alphas of four packed pixels, each spread over the four 16-bit lanes of its unpacked pixel:
+// lo for pixels 0 and 1, hi for pixels 2 and 3.
 template <bool Full>
-inline __m128i AlphaHalf(__m128i f16, __m128i m16) {
-    __m128i fa = _mm_shufflelo_epi16(f16, _MM_SHUFFLE(3, 3, 3, 3));
-    fa = _mm_shufflehi_epi16(fa, _MM_SHUFFLE(3, 3, 3, 3));
-    return Full ? fa : Div255x8(_mm_mullo_epi16(fa, m16));
+inline void Alphas(__m128i f, __m128i m16, __m128i& lo, __m128i& hi) {
+    __m128i a = _mm_srli_epi32(f, 24);
+    if (!Full) {
+        a = Div255x8(_mm_mullo_epi16(a, m16)); // the high half of each lane stays 0
+    }
+    a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+    lo = _mm_unpacklo_epi32(a, a);
+    hi = _mm_unpackhi_epi32(a, a);
 }
 
 template <bool Full>
@@ -99,7 +104,8 @@ void BlendSpanSSE2(tColor32* d, const tColor32* s, int n, std::uint32_t m) {
         }
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         const __m128i flo = _mm_unpacklo_epi8(f, zero), fhi = _mm_unpackhi_epi8(f, zero);
-        const __m128i alo = AlphaHalf<Full>(flo, m16), ahi = AlphaHalf<Full>(fhi, m16);
+        __m128i alo, ahi;
+        Alphas<Full>(f, m16, alo, ahi);
         const __m128i lo =
             Div255x8(_mm_add_epi16(_mm_mullo_epi16(_mm_or_si128(flo, alpha255), alo),
                                    _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), _mm_sub_epi16(c255, alo))));
@@ -125,8 +131,10 @@ void AddSpanSSE2(tColor32* d, const tColor32* s, int n, std::uint32_t m) {
         }
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         const __m128i flo = _mm_unpacklo_epi8(f, zero), fhi = _mm_unpackhi_epi8(f, zero);
-        const __m128i lo = Div255x8(_mm_mullo_epi16(_mm_or_si128(flo, alpha255), AlphaHalf<Full>(flo, m16)));
-        const __m128i hi = Div255x8(_mm_mullo_epi16(_mm_or_si128(fhi, alpha255), AlphaHalf<Full>(fhi, m16)));
+        __m128i alo, ahi;
+        Alphas<Full>(f, m16, alo, ahi);
+        const __m128i lo = Div255x8(_mm_mullo_epi16(_mm_or_si128(flo, alpha255), alo));
+        const __m128i hi = Div255x8(_mm_mullo_epi16(_mm_or_si128(fhi, alpha255), ahi));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_adds_epu8(b, _mm_packus_epi16(lo, hi)));
     }
     CombineSpanScalar<AddPixel>(d + i, s + i, n - i, m);
