@@ -2,6 +2,7 @@
 
 #include "shell/GlobalsU.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -61,9 +62,11 @@ std::string FormatSettings(const tSettings& s) {
     auto line = [&](const std::string& l) { out += l + "\r\n"; };
     line(std::string("FullScreen=") + (s.FullScreen ? "1" : "0"));
     line("SoundVolume=" + std::to_string(s.SoundVolume));
-    // Halves round to the even neighbour: the default 0.5 is stored as 128.
-    line("MusicVolume=" +
-         std::to_string(static_cast<long long>(std::nearbyint(static_cast<double>(s.MusicVolume) * 255.0))));
+    // Halves round to the even neighbour: the default 0.5 is stored as 128. A volume far out of range
+    // (the file is not range-checked) is kept within what the reader takes back.
+    const double music = std::nearbyint(static_cast<double>(s.MusicVolume) * 255.0);
+    const double clamped = std::isnan(music) ? 128.0 : std::clamp(music, -2147483648.0, 2147483647.0);
+    line("MusicVolume=" + std::to_string(static_cast<long long>(clamped)));
     line("LastCompletedLevel=" + std::to_string(s.LastCompletedLevel));
     for (int i = 0; i < RoundTypeCount; ++i)
         if (!s.ShowRoundHelp[i])

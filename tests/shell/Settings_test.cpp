@@ -97,6 +97,18 @@ TEST(SettingsFile, LinesAsTheyMayBeWritten) {
     }
 }
 
+TEST(SettingsFile, ExtremeMusicVolumeReadsBack) {
+    for (const char* text : {"MusicVolume=2147483647", "MusicVolume=-2147483648"}) {
+        tSettings s;
+        ApplySettingsText(text, s);
+        const std::string saved = FormatSettings(s);
+        tSettings back;
+        ApplySettingsText(saved, back);
+        EXPECT_EQ(FormatSettings(back), saved) << text;
+        EXPECT_NE(back.MusicVolume, 128.0f / 255.0f) << text;
+    }
+}
+
 TEST(SettingsFile, HelpFlagsSurviveASave) {
     tSettings s;
     ApplySettingsText(" BossRound \r\nLetterPopup\r\nbossround\r\n", s);
