@@ -208,6 +208,27 @@ TEST_F(PallixSoundTest, SampleResourcesLoadBesideTheirDefinitionFileFirst) {
     delete module;
 }
 
+TEST_F(PallixSoundTest, DefinitionFilesDeclareSamplesAndModules) {
+    Folder.Write("Media/Sfx/pop.wav", MakeWav(std::vector<std::int16_t>(100, 3), 1, 32000, 16));
+    const std::string definitions = Folder.Write("Media/Sfx/sounds.dukres", [] {
+        const std::string text =
+            "tSampleResource\r\nbegin\r\n  Name = PopSound\r\n  FileName = pop.wav\r\nend\r\n"
+            "tModuleResource\r\nbegin\r\n  Name = Tune\r\n  FileName = tune.xm\r\nend\r\n";
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    }());
+    ReadDefinitionFile(definitions);
+    tSample* pop = FindSample("popsound");
+    EXPECT_EQ(pop->Handle()->Frequency, 32000);
+    EXPECT_EQ(pop->FileName, Folder.Path("Media/Sfx") + "/pop.wav");
+    auto* tune = dynamic_cast<tModuleResource*>(FindResource("Tune"));
+    ASSERT_NE(tune, nullptr);
+    EXPECT_EQ(tune->FileName, "tune.xm");
+    EXPECT_EQ(ErrorOf([&] { tune->Load(); }), "tModule.Load\r");
+    EXPECT_FALSE(tune->Loaded);
+    delete FindResource("PopSound");
+    delete tune;
+}
+
 TEST(SoundStart, FallsBackToTheOtherDriverAndThenToNoSound) {
     tManualBackend backend;
     backend.DefaultWorks = false;
