@@ -3,10 +3,13 @@
 #include "graphics/PallixDirectDraw32.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
+#include "shell/Tuning.h"
 #include "shell/Unit1.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -297,6 +300,40 @@ TEST_F(FormTest, DebugOverlayTextAndDrawing) {
     ASSERT_EQ(drawn.size(), 6u);
     EXPECT_EQ(drawn[0], std::make_pair(20, 20));
     EXPECT_EQ(drawn[5], std::make_pair(20, 120));
+}
+
+TEST_F(FormTest, CtrlSPrintsAndSavesTheTuningLines) {
+    const std::string path = ::testing::TempDir() + "tolvek-ctrl-s-Globals.txt";
+    std::remove(path.c_str());
+    Form->TuningFileName = path;
+    ::testing::internal::CaptureStdout();
+    int key = 'S';
+    Form->FormKeyDown(key, ssCtrl);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, FormatTuningLines());
+    std::ifstream in(path);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "Gravity= 0.0450");
+    std::remove(path.c_str());
+}
+
+TEST_F(FormTest, AFailedFullScreenSwitchLeavesTheWindow) {
+    struct tRefusingDisplay : tFakeWindow {
+        void EnterFullScreen(int, int) override {
+            throw EDirectDraw(-1, "no such mode", "SetDisplayMode failed");
+        }
+    } refusing;
+    SwitchDisplayMode(&refusing, 800, 600, false);
+    try {
+        SwitchDisplayMode(&refusing, 800, 600, true);
+        FAIL() << "no exception";
+    } catch (const EDirectDraw& e) {
+        EXPECT_STREQ(e.what(), "no such mode\rSetDisplayMode failed");
+    }
+    EXPECT_FALSE(IsFullScreen());
+    EXPECT_EQ(GetMonitorFrequency(), -1);
+    SetPresentationWindow(nullptr);
 }
 
 TEST_F(FormTest, MonitorFrequencyInFullScreen) {
