@@ -342,8 +342,9 @@ MonkeyPose WavingPose() {
 
 MonkeyPose HangingPose() {
     MonkeyPose p;
-    p.LeftHand = {-6, -78};
-    p.RightHand = {6, -78};
+    p.LeftHand = {-9, -84};
+    p.RightHand = {9, -84};
+    p.ArmBend = 22;
     p.LeftFoot = {-14, 24};
     p.RightFoot = {12, 28};
     return p;
@@ -456,22 +457,25 @@ void Monkey(cairo_t* cr, const Palette& pal, double cx, double cy, double s, con
     Ellipse(cr, 0, -10, 10, 14);
     FillRound(cr, face, 0, -10, 14, -3, -16);
     cairo_new_path(cr);
-    // Arms.
-    Limb(cr,
-         {{-12, -26},
-          {(-12 + pose.LeftHand.first) / 2 - 6, (-26 + pose.LeftHand.second) / 2},
-          P(pose.LeftHand)},
-         7, fur);
-    Limb(cr,
-         {{12, -26},
-          {(12 + pose.RightHand.first) / 2 + 6, (-26 + pose.RightHand.second) / 2},
-          P(pose.RightHand)},
-         7, fur);
-    for (Point hnd : {pose.LeftHand, pose.RightHand}) {
-        Ellipse(cr, hnd.first, hnd.second, 5.5, 5.5);
-        FillRound(cr, face, hnd.first, hnd.second, 5.5, hnd.first - 2, hnd.second - 2);
-        Outline(cr, 2, pal["outline"]);
-    }
+    // Arms, behind the head; raised arms bend out round it.
+    auto arms = [&]() {
+        Limb(cr,
+             {{-12, -26},
+              {(-12 + pose.LeftHand.first) / 2 - pose.ArmBend, (-26 + pose.LeftHand.second) / 2},
+              P(pose.LeftHand)},
+             7, fur);
+        Limb(cr,
+             {{12, -26},
+              {(12 + pose.RightHand.first) / 2 + pose.ArmBend, (-26 + pose.RightHand.second) / 2},
+              P(pose.RightHand)},
+             7, fur);
+        for (Point hnd : {pose.LeftHand, pose.RightHand}) {
+            Ellipse(cr, hnd.first, hnd.second, 5.5, 5.5);
+            FillRound(cr, face, hnd.first, hnd.second, 5.5, hnd.first - 2, hnd.second - 2);
+            Outline(cr, 2, pal["outline"]);
+        }
+    };
+    arms();
     MonkeyHead(cr, pal, 0, -50, 19, pose.HeadTilt, pose.Happy);
     cairo_restore(cr);
 }

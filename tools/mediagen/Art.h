@@ -50,6 +50,7 @@ struct MonkeyPose {
     double HeadTilt = 0; ///< radians
     bool Happy = true;   ///< open smile
     bool TailLeft = false;
+    double ArmBend = 6; ///< how far the elbows stand out
 };
 MonkeyPose WavingPose();
 MonkeyPose HangingPose();
