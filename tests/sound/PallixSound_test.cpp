@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 // Trying ALSA on a machine without a sound card leaks a few bytes inside libasound; not ours to mend.
@@ -279,6 +280,54 @@ TEST(SoundStart, PlaysThroughSdlAudioOrCarriesOnWithout) {
         setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
     else
         unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(SoundStart, TheDeviceReceivesTheMixAs16BitStereoFrames) {
+    // SDL's disk driver writes what it is given to a file: the sample's frames must arrive unchanged,
+    // left and right interleaved.
+    tTempFolder folder;
+    const std::string output = folder.Path("out.raw");
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    tSdlAudioBackend sdl;
+    SetAudioBackend(&sdl);
+    StartSound();
+    EXPECT_EQ(SoundMixer().OutputName(), "disk");
+    std::vector<std::int16_t> frames;
+    for (int i = 0; i < 2000; ++i) {
+        frames.push_back(static_cast<std::int16_t>(i * 10));
+        frames.push_back(static_cast<std::int16_t>(-i * 10));
+    }
+    tSample sample;
+    sample.Load(folder.Write("lr.wav", MakeWav(frames, 2, 44100, 16)));
+    const int channel = sample.Play();
+    for (int i = 0; i < 300 && SoundMixer().IsPlaying(channel); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(SoundMixer().IsPlaying(channel));
+    sample.FreeSample();
+    StopSound();
+    SetAudioBackend(nullptr);
+    unsetenv("SDL_DISKAUDIOFILE");
+    if (before != nullptr)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+
+    std::ifstream in(output, std::ios::binary);
+    std::vector<std::int16_t> written;
+    std::int16_t v;
+    while (in.read(reinterpret_cast<char*>(&v), sizeof v))
+        written.push_back(v);
+    // The sample starts where the first non-zero frame is (frame 0 of the sample is silent).
+    std::size_t start = 0;
+    while (start < written.size() && written[start] == 0)
+        ++start;
+    ASSERT_GE(start, 2u);
+    start -= 2;
+    ASSERT_GE(written.size(), start + frames.size());
+    EXPECT_TRUE(std::equal(frames.begin(), frames.end(), written.begin() + static_cast<long>(start)));
 }
 
 } // namespace
