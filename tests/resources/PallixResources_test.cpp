@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <unistd.h>
@@ -329,6 +330,37 @@ TEST_F(DefinitionFilesTest, AReaderErrorStopsTheRemainingFiles) {
 
 TEST_F(DefinitionFilesTest, UnreadableDefinitionFileIsMissing) {
     EXPECT_THROW(ReadDefinitionFile("Media/none.dukres"), EFileMissing);
+}
+
+} // namespace
+
+namespace {
+
+// The media builder's package must read back whole through the archive reader and the grammar.
+TEST(BuiltPackage, EveryMemberAndDefinitionFileReads) {
+    const char* path = std::getenv("TOLVEK_TEST_PACKAGE");
+    if (!path || !fs::is_regular_file(path)) {
+        GTEST_SKIP() << "no built Media.Plix";
+    }
+    tZipFile zip(path);
+    ASSERT_FALSE(zip.Entries.empty());
+    for (const auto& entry : zip.Entries) {
+        EXPECT_EQ(ReadZippedEntry(*entry).size(), entry->UncompressedSize()) << entry->FileName;
+    }
+    std::vector<std::string> files;
+    zip.ListByExtension(".dukres", files);
+    ASSERT_FALSE(files.empty());
+    for (const std::string& file : files) {
+        const std::vector<std::uint8_t> bytes = ReadZippedEntry(*zip.FindEntry(file));
+        int definitions = 0;
+        ParseDefinitionLines(
+            SplitTextLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())),
+            [&](const std::string& className, const std::vector<std::string>&) {
+                EXPECT_FALSE(className.empty()) << file << ": a blank line swallowed a definition";
+                ++definitions;
+            });
+        EXPECT_GT(definitions, 0) << file;
+    }
 }
 
 } // namespace
