@@ -1,6 +1,7 @@
 /** @file The game-wide variables shared by the shell, the game screens, the level and the mini-game. */
 #pragma once
 
+#include "graphics/AffineTransform.h" // tFloatPoint, the one floating-point point type
 #include "graphics/Bitmap32.h"
 
 #include <cstdint>
@@ -18,11 +19,6 @@ struct tLetterSet {
     constexpr tLetterSet operator+(tLetterSet o) const { return {static_cast<std::uint8_t>(Bits | o.Bits)}; }
     constexpr tLetterSet operator-(tLetterSet o) const { return {static_cast<std::uint8_t>(Bits & ~o.Bits)}; }
     constexpr bool operator==(const tLetterSet&) const = default;
-};
-
-struct tFloatPoint {
-    float X = 0, Y = 0;
-    bool operator==(const tFloatPoint&) const = default;
 };
 
 // Score and progress.
