@@ -113,7 +113,7 @@ void MakeHud(SubjectContext& ctx) {
     // "TimeBonustext" at (330, 170), the bonus follows from x 480.
     sheet.Sprite("TimeBonustext", Lettering(ctx.Text, LabelStyle(pal, 44), Word(words, "time-bonus"), 280));
     sheet.Sprite("Press-any-key",
-                 Lettering(ctx.Text, HeadingStyle(pal, 40), Word(words, "press-any-key"), 500));
+                 Lettering(ctx.Text, LabelStyle(pal, 48), Word(words, "press-any-key"), 500));
     sheet.Sprite("extra-life-text", Lettering(ctx.Text, TitleStyle(pal, 46), Word(words, "extra-life"), 500));
 
     const char* letters = "TOLVEK";

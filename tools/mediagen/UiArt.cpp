@@ -59,7 +59,7 @@ Frame HelpText(const Palette& pal, TextPainter& text, const Words& words, const 
     Picture pic(364, 150);
     {
         Pen pen(pic);
-        TextStyle title = HeadingStyle(pal, 28);
+        TextStyle title = TitleStyle(pal, 30);
         text.Draw(pen, title, 182, 32, Word(words, name + ".title"), Align::Centre);
         TextStyle body = BodyStyle(pal, 17);
         body.LineHeight = 20;
