@@ -188,7 +188,9 @@ void tSpriteAnimationResourceReferance::SetAnimationposition(float value) {
     double p = FPosition;
     switch (AnimationKind()) {
     case saCycle:
-        if (std::fabs(p) > StepwiseLimit && std::isfinite(p))
+        if (!std::isfinite(p))
+            p = 0; // no whole number of turns brings an infinity back
+        else if (std::fabs(p) > StepwiseLimit)
             p = static_cast<float>(std::fmod(p, static_cast<double>(count)));
         while (std::trunc(p) > last)
             p = static_cast<float>(p - count);
@@ -206,7 +208,9 @@ void tSpriteAnimationResourceReferance::SetAnimationposition(float value) {
             p = 0;
             break;
         }
-        if (std::fabs(p) > StepwiseLimit && std::isfinite(p))
+        if (!std::isfinite(p))
+            p = 0;
+        else if (std::fabs(p) > StepwiseLimit)
             p = static_cast<float>(std::fmod(p, 2.0 * last));
         while (p < 0 || p > last) {
             if (p < 0) {
