@@ -62,34 +62,57 @@ std::string Lower(std::string s) {
     return s;
 }
 
-/// Refuses two resources of one name (look-ups would return either) and names the game builds itself.
-void CheckNames(const std::map<std::string, std::string>& definitions) {
+/// Refuses two resources of one name (look-ups would return either), names the game builds itself,
+/// and sprites, fonts or animations that name an image or frame nobody declares.
+void CheckDefinitions(const std::map<std::string, std::string>& definitions) {
     std::map<std::string, std::string> seen;
+    std::vector<std::pair<std::string, std::string>> wanted; // (name, where)
     static const char* const reserved[] = {"newcrate", "newpineapple", "newbomb", "newtomato", "newfireball"};
+    auto trim = [](std::string t) {
+        t.erase(0, t.find_first_not_of(' '));
+        t.erase(t.find_last_not_of(' ') + 1);
+        return t;
+    };
     for (const auto& [file, text] : definitions) {
         std::istringstream in(text);
-        std::string line;
+        std::string line, current;
+        bool inList = false;
         while (std::getline(in, line)) {
-            std::size_t eq = line.find('=');
+            std::string t = trim(line);
+            if (inList) {
+                if (t == "}")
+                    inList = false;
+                else if (t.size() >= 2 && t.front() == '\'' && t.back() == '\'')
+                    wanted.push_back({t.substr(1, t.size() - 2), file + ": " + current});
+                continue;
+            }
+            if (!t.empty() && t.back() == '{') {
+                inList = true;
+                continue;
+            }
+            std::size_t eq = t.find('=');
             if (eq == std::string::npos)
                 continue;
-            std::string key = line.substr(0, eq);
-            key.erase(std::remove(key.begin(), key.end(), ' '), key.end());
-            if (Lower(key) != "name")
+            std::string key = Lower(trim(t.substr(0, eq)));
+            std::string value = trim(t.substr(eq + 1));
+            if (key == "imagename")
+                wanted.push_back({value, file + ": " + current});
+            if (key != "name")
                 continue;
-            std::string name = line.substr(eq + 1);
-            name.erase(0, name.find_first_not_of(' '));
-            name.erase(name.find_last_not_of(' ') + 1);
-            std::string folded = Lower(name);
+            current = value;
+            std::string folded = Lower(value);
             for (const char* r : reserved)
                 if (folded.rfind(r, 0) == 0)
-                    throw std::runtime_error(file + ": " + name + " is a name the game makes at start-up");
+                    throw std::runtime_error(file + ": " + value + " is a name the game makes at start-up");
             auto [it, fresh] = seen.emplace(folded, file);
             if (!fresh)
-                throw std::runtime_error("resource " + name + " declared twice (" + it->second + ", " + file +
-                                         ")");
+                throw std::runtime_error("resource " + value + " declared twice (" + it->second + ", " +
+                                         file + ")");
         }
     }
+    for (const auto& [name, where] : wanted)
+        if (!seen.count(Lower(name)))
+            throw std::runtime_error(where + " uses " + name + ", which no definition declares");
 }
 
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -154,7 +177,7 @@ int main(int argc, char** argv) {
                 for (ContactEntry& e : entries)
                     contacts[group].push_back(std::move(e));
         }
-        CheckNames(definitions);
+        CheckDefinitions(definitions);
         for (auto& [path, text] : definitions)
             if (!members.emplace(path, std::vector<std::uint8_t>(text.begin(), text.end())).second)
                 throw std::runtime_error("definition file also made as a member: " + path);
