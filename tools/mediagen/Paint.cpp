@@ -142,18 +142,14 @@ Picture Picture::Shadow(double radius, Rgba colour) const {
     for (int pass = 0; pass < 3; ++pass) {
         for (int y = 0; y < Height_; ++y) {
             float sum = 0;
-            int count = 0;
             for (int x = -r; x < Width_ + r; ++x) {
                 int add = x + r, sub = x - r - 1;
-                if (add >= 0 && add < Width_) {
+                if (add >= 0 && add < Width_)
                     sum += alpha[std::size_t(y) * Width_ + add];
-                }
-                if (sub >= 0 && sub < Width_) {
+                if (sub >= 0 && sub < Width_)
                     sum -= alpha[std::size_t(y) * Width_ + sub];
-                }
-                count = 2 * r + 1;
                 if (x >= 0 && x < Width_)
-                    temp[std::size_t(y) * Width_ + x] = sum / float(count);
+                    temp[std::size_t(y) * Width_ + x] = sum / float(2 * r + 1);
             }
         }
         for (int x = 0; x < Width_; ++x) {
