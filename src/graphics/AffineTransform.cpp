@@ -171,16 +171,107 @@ void DraftRowScalar(const tSource& s, std::int64_t u, std::int64_t v, std::int64
     }
 }
 
+bool FitsLane(std::int64_t v) {
+    return v > -(std::int64_t{1} << 30) && v < (std::int64_t{1} << 30);
+}
+
+// 32-bit lanes: every coordinate of the row, the rectangle and the pixel indexes must fit.
+bool FitsLanes(const tSource& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n) {
+    return s.R < 16384 && s.B < 16384 && FitsLane(8 * du) && FitsLane(8 * dv) && FitsLane(u) && FitsLane(v) &&
+           FitsLane(u + n * du) && FitsLane(v + n * dv) && FitsLane(s.ULo) && FitsLane(s.UHi) &&
+           FitsLane(s.VLo) && FitsLane(s.VHi);
+}
+
+#if defined(__SSE2__)
+// The low 32 bits of the lane products, as SSE4.1's pmulld gives them.
+inline __m128i MulLo32(__m128i a, __m128i b) {
+    const __m128i even = _mm_mul_epu32(a, b);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+// Four target pixels at a time with SSE2 alone, the arithmetic of DraftRowAVX2 below lane for lane.
+void DraftRowSSE2(const tSource& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n,
+                  tColor32* out, std::uint8_t* inside) {
+    const int stride = s.Bmp.Width();
+    const auto lanes = [](std::int64_t start, std::int64_t step) {
+        return _mm_setr_epi32(static_cast<int>(start), static_cast<int>(start + step),
+                              static_cast<int>(start + 2 * step), static_cast<int>(start + 3 * step));
+    };
+    __m128i U = lanes(u, du), V = lanes(v, dv);
+    const __m128i U4 = _mm_set1_epi32(static_cast<int>(4 * du)),
+                  V4 = _mm_set1_epi32(static_cast<int>(4 * dv));
+    const __m128i uLo = _mm_set1_epi32(static_cast<int>(s.ULo) - 1),
+                  uHi = _mm_set1_epi32(static_cast<int>(s.UHi));
+    const __m128i vLo = _mm_set1_epi32(static_cast<int>(s.VLo) - 1),
+                  vHi = _mm_set1_epi32(static_cast<int>(s.VHi));
+    const __m128i xLo = _mm_set1_epi32(s.L - 1), xHi = _mm_set1_epi32(s.R - 1);
+    const __m128i yLo = _mm_set1_epi32(s.T - 1), yHi = _mm_set1_epi32(s.B - 1);
+    const __m128i half = _mm_set1_epi32(static_cast<int>(One / 2)), strideV = _mm_set1_epi32(stride);
+    const __m128i c127 = _mm_set1_epi32(127), c128 = _mm_set1_epi32(128), c255 = _mm_set1_epi32(255);
+    const __m128 one = _mm_set1_ps(1.0f), halfF = _mm_set1_ps(0.5f);
+    const tColor32* bits = s.Bmp.Bits();
+    int i = 0;
+    for (; i + 4 <= n; i += 4, U = _mm_add_epi32(U, U4), V = _mm_add_epi32(V, V4)) {
+        const __m128i uu = _mm_sub_epi32(U, half), vv = _mm_sub_epi32(V, half);
+        const __m128i x0 = _mm_srai_epi32(uu, Frac), y0 = _mm_srai_epi32(vv, Frac);
+        __m128i ok = _mm_and_si128(_mm_cmpgt_epi32(U, uLo), _mm_cmpgt_epi32(uHi, U));
+        ok = _mm_and_si128(ok, _mm_and_si128(_mm_cmpgt_epi32(V, vLo), _mm_cmpgt_epi32(vHi, V)));
+        ok = _mm_and_si128(ok, _mm_and_si128(_mm_cmpgt_epi32(x0, xLo), _mm_cmpgt_epi32(xHi, x0)));
+        ok = _mm_and_si128(ok, _mm_and_si128(_mm_cmpgt_epi32(y0, yLo), _mm_cmpgt_epi32(yHi, y0)));
+        if (_mm_movemask_epi8(ok) != 0xFFFF) {
+            DraftRowScalar(s, u + i * du, v + i * dv, du, dv, 4, out + i, inside + i);
+            continue;
+        }
+        const __m128i fx = _mm_and_si128(_mm_srli_epi32(uu, Frac - 7), c127);
+        const __m128i fy = _mm_and_si128(_mm_srli_epi32(vv, Frac - 7), c127);
+        const __m128i gx = _mm_sub_epi32(c128, fx), gy = _mm_sub_epi32(c128, fy);
+        // y0 and the stride are below 2^14: madd multiplies them exactly.
+        alignas(16) int idx[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(idx), _mm_add_epi32(_mm_madd_epi16(y0, strideV), x0));
+        const tColor32 *r0 = bits + idx[0], *r1 = bits + idx[1], *r2 = bits + idx[2], *r3 = bits + idx[3];
+        const auto load = [](tColor32 a, tColor32 b, tColor32 c, tColor32 d) {
+            return _mm_setr_epi32(static_cast<int>(a), static_cast<int>(b), static_cast<int>(c),
+                                  static_cast<int>(d));
+        };
+        const __m128i p[4] = {load(r0[0], r1[0], r2[0], r3[0]), load(r0[1], r1[1], r2[1], r3[1]),
+                              load(r0[stride], r1[stride], r2[stride], r3[stride]),
+                              load(r0[stride + 1], r1[stride + 1], r2[stride + 1], r3[stride + 1])};
+        const __m128i w[4] = {_mm_madd_epi16(gx, gy), _mm_madd_epi16(fx, gy), _mm_madd_epi16(gx, fy),
+                              _mm_madd_epi16(fx, fy)};
+        __m128i wa[4], A = _mm_setzero_si128();
+        for (int k = 0; k < 4; ++k) {
+            wa[k] = _mm_madd_epi16(w[k], _mm_srli_epi32(p[k], 24));
+            A = _mm_add_epi32(A, wa[k]);
+        }
+        const __m128 r = _mm_div_ps(one, _mm_cvtepi32_ps(A));
+        __m128i result = _mm_slli_epi32(_mm_srli_epi32(_mm_add_epi32(A, _mm_set1_epi32(8192)), 14), 24);
+        for (int sh = 0; sh < 24; sh += 8) {
+            const __m128i shift = _mm_cvtsi32_si128(sh);
+            __m128i sum = _mm_setzero_si128();
+            for (int k = 0; k < 4; ++k) {
+                sum = _mm_add_epi32(sum, MulLo32(wa[k], _mm_and_si128(_mm_srl_epi32(p[k], shift), c255)));
+            }
+            __m128i c = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(sum), r), halfF));
+            const __m128i over = _mm_cmpgt_epi32(c, c255);
+            c = _mm_or_si128(_mm_andnot_si128(over, c), _mm_and_si128(over, c255));
+            result = _mm_or_si128(result, _mm_sll_epi32(c, shift));
+        }
+        result = _mm_andnot_si128(_mm_cmpeq_epi32(A, _mm_setzero_si128()), result);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), result);
+        std::fill_n(inside + i, 4, std::uint8_t{1});
+    }
+    DraftRowScalar(s, u + i * du, v + i * dv, du, dv, n - i, out + i, inside + i);
+}
+#endif
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(TOLVEK_NO_AVX2)
 #define TOLVEK_AVX2 1
 
 bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
-}
-
-bool FitsLane(std::int64_t v) {
-    return v > -(std::int64_t{1} << 30) && v < (std::int64_t{1} << 30);
 }
 
 // Eight target pixels at a time: the four taps gathered, the same integer weights and the same single
@@ -261,18 +352,20 @@ __attribute__((target("avx2"))) void DraftRowAVX2(const tSource& s, std::int64_t
 #endif
 
 void DraftRow(const tSource& s, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv, int n,
-              tColor32* out, std::uint8_t* inside, bool allowVector) {
+              tColor32* out, std::uint8_t* inside, int vectorWidth) {
 #if defined(TOLVEK_AVX2)
-    // 32-bit lanes: every coordinate of the row, the rectangle and the pixel indexes must fit.
-    if (allowVector && n >= 8 && HasAvx2() && s.R < 16384 && s.B < 16384 && FitsLane(8 * du) &&
-        FitsLane(8 * dv) && FitsLane(u) && FitsLane(v) && FitsLane(u + n * du) && FitsLane(v + n * dv) &&
-        FitsLane(s.ULo) && FitsLane(s.UHi) && FitsLane(s.VLo) && FitsLane(s.VHi)) {
+    if (vectorWidth >= 8 && n >= 8 && HasAvx2() && FitsLanes(s, u, v, du, dv, n)) {
         DraftRowAVX2(s, u, v, du, dv, n, out, inside);
         return;
     }
-#else
-    (void)allowVector;
 #endif
+#if defined(__SSE2__)
+    if (vectorWidth >= 4 && n >= 4 && FitsLanes(s, u, v, du, dv, n)) {
+        DraftRowSSE2(s, u, v, du, dv, n, out, inside);
+        return;
+    }
+#endif
+    (void)vectorWidth;
     DraftRowScalar(s, u, v, du, dv, n, out, inside);
 }
 
@@ -344,7 +437,7 @@ tRect tAffineTransformation::GetTransformedBounds(const tFloatRect& r) const {
 }
 
 void SampleDraftRow(const tBitmap32& src, const tFloatRect& srcRect, const tSampleRow& row, int n,
-                    tColor32* out, std::uint8_t* inside, bool allowVector) {
+                    tColor32* out, std::uint8_t* inside, int vectorWidth) {
     if (n <= 0 || src.Empty()) {
         std::fill_n(inside, std::max(n, 0), std::uint8_t{0});
         return;
@@ -359,7 +452,7 @@ void SampleDraftRow(const tBitmap32& src, const tFloatRect& srcRect, const tSamp
         std::fill_n(inside, n, std::uint8_t{0});
         return;
     }
-    DraftRow(MakeSource(src, srcRect), row.U, row.V, row.DU, row.DV, n, out, inside, allowVector);
+    DraftRow(MakeSource(src, srcRect), row.U, row.V, row.DU, row.DV, n, out, inside, vectorWidth);
 }
 
 void Transform(tBitmap32& dst, const tBitmap32& src, const tAffineTransformation& t,
@@ -429,7 +522,7 @@ void Transform(tBitmap32& dst, const tBitmap32& src, const tAffineTransformation
         const tFloatPoint q = t.ReverseTransform(bounds.Left + first + 0.5, y + 0.5);
         std::int64_t u = ToFixed(q.X), v = ToFixed(q.Y);
         if (resampler == rkDraft && !box) {
-            DraftRow(source, u, v, du, dv, count, row.data() + first, inside.data() + first, true);
+            DraftRow(source, u, v, du, dv, count, row.data() + first, inside.data() + first, 8);
         } else {
             for (int i = first; i < first + count; ++i, u += du, v += dv) {
                 inside[i] = source.Inside(u, v);

@@ -81,8 +81,8 @@ struct tSampleRow {
 };
 
 /// The draft (bilinear) samples of n target pixels of one row, Transform's inner loop: out[i] the sample,
-/// inside[i] whether the pixel's mapped centre lies in srcRect (empty: the whole source). Eight pixels at a
-/// time on processors with AVX2 unless allowVector is false; both ways give the same bits. A row whose
-/// coordinates would pass +-2^50 (2^34 pixels) counts as outside.
+/// inside[i] whether the pixel's mapped centre lies in srcRect (empty: the whole source). At most
+/// vectorWidth pixels at a time: 8 with AVX2 where the processor has it, 4 with SSE2, 1 in plain code; every
+/// way gives the same bits. A row whose coordinates would pass +-2^50 (2^34 pixels) counts as outside.
 void SampleDraftRow(const tBitmap32& src, const tFloatRect& srcRect, const tSampleRow& row, int n,
-                    tColor32* out, std::uint8_t* inside, bool allowVector = true);
+                    tColor32* out, std::uint8_t* inside, int vectorWidth = 8);

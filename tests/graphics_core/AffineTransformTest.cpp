@@ -276,16 +276,20 @@ TEST(Affine, VectorDraftRowsGiveTheSameBitsAsScalar) {
             const tFloatPoint q = t.ReverseTransform(-10 + 1.5, y + 0.5);
             const tSampleRow row{std::llround(p.X * 65536), std::llround(p.Y * 65536),
                                  std::llround((q.X - p.X) * 65536), std::llround((q.Y - p.Y) * 65536)};
-            SampleDraftRow(src, c.srcRect, row, 120, a.data(), ia.data(), true);
-            SampleDraftRow(src, c.srcRect, row, 120, b.data(), ib.data(), false);
-            for (int i = 0; i < 120; ++i) {
-                ASSERT_EQ(ia[i], ib[i]) << "angle " << c.angle << " row " << y << " pixel " << i;
-                if (ia[i]) {
-                    ASSERT_EQ(a[i], b[i]) << "angle " << c.angle << " row " << y << " pixel " << i;
-                    ++compared;
+            SampleDraftRow(src, c.srcRect, row, 120, b.data(), ib.data(), 1);
+            for (int width : {4, 8}) {
+                SampleDraftRow(src, c.srcRect, row, 120, a.data(), ia.data(), width);
+                for (int i = 0; i < 120; ++i) {
+                    ASSERT_EQ(ia[i], ib[i])
+                        << width << " wide, angle " << c.angle << " row " << y << " pixel " << i;
+                    if (ia[i]) {
+                        ASSERT_EQ(a[i], b[i])
+                            << width << " wide, angle " << c.angle << " row " << y << " pixel " << i;
+                        ++compared;
+                    }
                 }
             }
         }
     }
-    EXPECT_GT(compared, 5000); // the rows really cross the picture
+    EXPECT_GT(compared, 10000); // the rows really cross the picture
 }
