@@ -209,7 +209,7 @@ bool Decode(const void* data, std::size_t size, Info& info, std::vector<std::uin
         if (filter != 0)
             for (std::size_t i = 0; i < rowBytes; ++i)
                 cur[i] = static_cast<std::uint8_t>(cur[i] + Predict(filter, cur, prev, i, bpp));
-        std::uint32_t* dst = &argb[std::size_t(y) * head.Width];
+        std::uint32_t* dst = argb.data() + std::size_t(y) * head.Width;
         for (int x = 0; x < head.Width; ++x) {
             const std::uint8_t* s = cur + std::size_t(x) * bpp;
             std::uint32_t g = s[1];

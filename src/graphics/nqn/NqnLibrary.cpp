@@ -50,9 +50,9 @@ int SetImage(void* context, const void* pixels, int width, int height, int strid
     try {
         std::vector<std::uint32_t> copy(std::size_t(width) * height);
         bool opaque = true;
-        for (int y = 0; y < height; ++y) {
+        for (int y = 0; y < height && width > 0; ++y) {
             const auto* row = static_cast<const unsigned char*>(pixels) + std::size_t(y) * strideBytes;
-            std::memcpy(&copy[std::size_t(y) * width], row, std::size_t(width) * 4);
+            std::memcpy(copy.data() + std::size_t(y) * width, row, std::size_t(width) * 4);
             for (int x = 0; x < width; ++x) {
                 std::uint32_t& p = copy[std::size_t(y) * width + x];
                 if (!keepAlpha)
@@ -96,9 +96,9 @@ NQN_EXPORT int NQN_GetARGBImage(void* context, void* pixels, int width, int heig
     if (!ctx || width != ctx->Info.Width || height != ctx->Info.Height || strideBytes < width * 4 ||
         (!pixels && width > 0 && height > 0))
         return 0;
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height && width > 0; ++y)
         std::memcpy(static_cast<unsigned char*>(pixels) + std::size_t(y) * strideBytes,
-                    &ctx->Pixels[std::size_t(y) * width], std::size_t(width) * 4);
+                    ctx->Pixels.data() + std::size_t(y) * width, std::size_t(width) * 4);
     return 1;
 }
 
