@@ -60,6 +60,12 @@ bool ReadJpeg(jpeg_decompress_struct& cinfo, tJpegErrors& err, std::span<const s
         std::strcpy(err.Message, "picture size out of range");
         return false;
     }
+    // Every 8 x 8 block costs at least one bit: a header claiming more blocks than the file could
+    // hold is refused before the pixels are allocated.
+    if (std::uint64_t(cinfo.image_width) * cinfo.image_height > std::uint64_t(data.size()) * 1024 + 65536) {
+        std::strcpy(err.Message, "picture larger than its data");
+        return false;
+    }
     cinfo.out_color_space = JCS_EXT_BGRA; // $AARRGGBB in memory, alpha 255
     jpeg_start_decompress(&cinfo);
     bitmap.SetSize(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));

@@ -50,6 +50,10 @@ bool ReadPng(png_structp png, png_infop info, tBitmap32& bitmap, tPngSource& src
     png_get_IHDR(png, info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
     if (!ImageSizeAcceptable(width, height))
         png_error(png, "picture size out of range");
+    // Deflate packs at most about 1032 bytes into one: a header claiming more rows than the file
+    // could hold is refused before the pixels are allocated.
+    if (std::uint64_t(height) * (png_get_rowbytes(png, info) + 1) > std::uint64_t(src.Size) * 1032 + 1024)
+        png_error(png, "picture larger than its data");
 
     // Everything becomes 8-bit B, G, R, A bytes, which is $AARRGGBB in memory.
     if (depth == 16)

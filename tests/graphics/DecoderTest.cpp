@@ -5,12 +5,14 @@
 #include "graphics/PngDecoder.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -193,10 +195,18 @@ TEST_F(DecoderTest, DamagedFilesEndInInvalidGraphic) {
         b[at] ^= 0x5A;
         return b;
     };
-    auto expectInvalid = [](auto decode, const Bytes& bytes, const char* what) {
+    auto expectInvalid = [](auto decode, const Bytes& bytes, const char* what,
+                            const char* message = nullptr) {
         SCOPED_TRACE(what);
         tBitmap32 out(3, 3);
-        EXPECT_THROW(decode(bytes, out), EInvalidGraphic);
+        try {
+            decode(bytes, out);
+            ADD_FAILURE() << "no exception";
+        } catch (const EInvalidGraphic& e) {
+            if (message) {
+                EXPECT_STREQ(e.what(), message);
+            }
+        }
         EXPECT_TRUE(out.Empty());
     };
     auto png_ = [](const Bytes& b, tBitmap32& o) { DecodePng(b, o); };
@@ -216,6 +226,21 @@ TEST_F(DecoderTest, DamagedFilesEndInInvalidGraphic) {
     huge[18] = huge[19] = huge[20] = 0xFF; // a width of 16 million
     huge[21] = 0x00;
     expectInvalid(bmp_, huge, "bmp claiming a huge width");
+    // Headers that claim far more pixels than the file could carry.
+    Bytes bigPng = png;
+    bigPng[16] = 0, bigPng[17] = 0, bigPng[18] = 0x3F, bigPng[19] = 0xFF; // width 16383
+    bigPng[20] = 0, bigPng[21] = 0, bigPng[22] = 0x0F, bigPng[23] = 0xFF; // height 4095
+    std::uint32_t crc = crc32(0, &bigPng[12], 17);                        // the header stays sound
+    bigPng[29] = std::uint8_t(crc >> 24), bigPng[30] = std::uint8_t(crc >> 16);
+    bigPng[31] = std::uint8_t(crc >> 8), bigPng[32] = std::uint8_t(crc);
+    expectInvalid(png_, bigPng, "png claiming 64 megapixels", "PNG: picture larger than its data");
+    Bytes bigJpg = jpg;
+    for (std::size_t i = 2; i + 8 < bigJpg.size(); ++i)
+        if (bigJpg[i] == 0xFF && (bigJpg[i + 1] == 0xC0 || bigJpg[i + 1] == 0xC2)) { // frame header
+            bigJpg[i + 5] = 0x3F, bigJpg[i + 6] = 0xFF, bigJpg[i + 7] = 0x0F, bigJpg[i + 8] = 0xFF;
+            break;
+        }
+    expectInvalid(jpg_, bigJpg, "jpeg claiming 64 megapixels", "JPEG: picture larger than its data");
     Bytes rle = bmp;
     rle[30] = 1; // run-length compressed
     expectInvalid(bmp_, rle, "bmp with unsupported compression");
