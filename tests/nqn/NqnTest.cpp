@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <random>
 #include <zlib.h>
@@ -209,7 +210,12 @@ TEST_F(NqnLibrary, MissingLibraryLeavesTheCodecUnavailableAndSaysSo) {
     std::vector<std::string> shown;
     auto saved = NQNMessageBoxHook;
     NQNMessageBoxHook = [&](const std::string& text) { shown.push_back(text); };
-    // The test program lies in another folder than bin/ and the library path does not lead there.
+    // The test program lies in another folder than bin/; the library path must not lead there either.
+    if (void* h = dlopen(NQNLibraryName, RTLD_NOW | RTLD_LOCAL)) {
+        dlclose(h);
+        NQNMessageBoxHook = saved;
+        GTEST_SKIP() << NQNLibraryName << " is on the library path";
+    }
     InitNQN();
     NQNMessageBoxHook = saved;
     EXPECT_FALSE(NQNAvailable);
