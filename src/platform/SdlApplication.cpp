@@ -31,7 +31,7 @@ void tSdlApplication::HandleEvent(TForm1& Form, const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT:
         // The window's close button, Alt+F4, or a signal: the game's own exit sequence.
-        Form.Close();
+        Form.CloseRequest();
         break;
     case SDL_KEYDOWN: {
         int key = VirtualKeyFromSdl(e.key.keysym.sym);

@@ -318,6 +318,17 @@ void TForm1::Close() {
     FWindow.CloseWindow();
 }
 
+void TForm1::CloseRequest() {
+    if (FClosed)
+        return;
+    if (Running && (!FWindow.IsApplicationActive() || FWindow.IsMinimised())) {
+        FormClose();
+        FWindow.CloseWindow();
+        return;
+    }
+    Close();
+}
+
 void TForm1::FormClose() {
     FClosed = true;
     Running = false;

@@ -121,6 +121,9 @@ public:
     bool ApplyDisplayMode();
     /// A close request: the game's exit sequence first, unless it may close now.
     void Close();
+    /// A close request from outside the game (the window's close button, the system): as Close, but
+    /// while the application is inactive, when no frame can run the exit fade, the window closes at once.
+    void CloseRequest();
     bool Closed() const { return FClosed; }
     /// A loading stage raised: the frame routine never came, so a close proceeds at once.
     bool LoadingFailed() const { return FLoadingStarted && !FLoadingDone; }

@@ -145,11 +145,22 @@ TEST_F(SdlTest, EventsReachTheFormAndEscClosesTheTitle) {
             game.Update(0);
     }
     ASSERT_EQ(game.State(), 1);
+    // Esc on the title fades out first.
     e = SDL_Event{};
-    e.type = SDL_QUIT;
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
     app.HandleEvent(form, e);
     EXPECT_EQ(game.State(), 10);
     EXPECT_FALSE(Window->CloseRequested());
+    if (!Window->IsApplicationActive()) {
+        // No focus (the dummy driver): no frame can run the fade, so a close request from outside
+        // closes at once.
+        e = SDL_Event{};
+        e.type = SDL_QUIT;
+        app.HandleEvent(form, e);
+        EXPECT_TRUE(Window->CloseRequested());
+        EXPECT_TRUE(form.Closed());
+    }
     for (int i = 0; i < 40 && game.State() != 9; ++i)
         game.Update(0);
     ASSERT_EQ(game.State(), 9);

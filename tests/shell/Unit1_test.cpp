@@ -159,6 +159,22 @@ TEST_F(FormTest, CloseDuringPlayFadesOutFirst) {
     EXPECT_EQ(Window.Presents, presents + 1);
 }
 
+TEST_F(FormTest, CloseRequestWhileInactiveClosesAtOnce) {
+    Game->CurrentState = 2;
+    Window.Active = false; // no frame could run the fade
+    Form->CloseRequest();
+    EXPECT_TRUE(Game->Fades.empty());
+    EXPECT_EQ(Window.CloseCalls, 1);
+    EXPECT_TRUE(Form->Closed());
+}
+
+TEST_F(FormTest, CloseRequestWhileActiveFades) {
+    Game->CurrentState = 2;
+    Form->CloseRequest();
+    EXPECT_EQ(Game->Fades.size(), 1u);
+    EXPECT_EQ(Window.CloseCalls, 0);
+}
+
 TEST_F(FormTest, CloseWithoutGameProceedsAtOnce) {
     Form->Game.reset();
     Form->Close();
