@@ -1,4 +1,6 @@
 // The plix tool run as a program on a package the test writes itself.
+#include "graphics/nqn/NqnEncoder.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
@@ -131,7 +133,8 @@ const std::string Definitions =
     "tSpriteAnimationResource\nbegin\n Name = Walk\n FrameNames {\n 'S0'\n 'S1'\n }\nend\n"
     "tBitmap32Resource\nbegin\n Name = FontSheet\n filename = font.png\nend\n"
     "tBitmapFontResource\nbegin\n Name = Tiny\n ImageName = FontSheet\n FirstChar = 65\n"
-    " LastChar = 66\n CharacterGap = 1\n Height = 3\nend\n";
+    " LastChar = 66\n CharacterGap = 1\n Height = 3\nend\n"
+    "tBitmap32Resource\nbegin\n Name = Pic\n filename = pic.png\nend\n";
 const std::string Broken = "tSimpleSpriteResource\nbegin\n Name = Lost\n ImageName = Ghost\nend\n"
                            "tWhatever\nbegin\n Name = Odd\nend\n";
 
@@ -162,6 +165,8 @@ protected:
         zip.Add("Media/Art/Art.dukres", Definitions + (broken ? Broken : ""), true);
         zip.Add("Media/Art/sheet.png", Png(4, 2, Sheet), false);
         zip.Add("Media/Art/font.png", Png(6, 5, Font), true);
+        // Only the NQN twin of pic.png: plix needs the codec beside it to read this one.
+        zip.Add("Media/Art/pic.nqn", nqn::Encode(Sheet, 2, 4), true);
         Bytes b = zip.Finish();
         fs::path p = Dir / "pkg" / "Media.Plix";
         std::ofstream(p, std::ios::binary)
@@ -194,7 +199,7 @@ TEST_F(Plix, ListShowsEntriesWithSizesAndMethods) {
     EXPECT_NE(r.Out.find(defsLine), std::string::npos) << r.Out;
     EXPECT_NE(r.Out.find("deflated  Media/Art/Art.dukres"), std::string::npos) << r.Out;
     EXPECT_NE(r.Out.find("stored    Media/Art/sheet.png"), std::string::npos) << r.Out;
-    EXPECT_NE(r.Out.find("3 entries"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("4 entries"), std::string::npos) << r.Out;
     EXPECT_EQ(Run("list pkg/None.Plix").Status, 1);
 }
 
@@ -225,7 +230,7 @@ TEST_F(Plix, CheckLoadsEverythingAndReportsEachFailure) {
     WritePackage(false);
     tRun good = Run("check pkg/Media.Plix");
     EXPECT_EQ(good.Status, 0) << good.Out;
-    EXPECT_NE(good.Out.find("6 resources checked, 0 failed"), std::string::npos) << good.Out;
+    EXPECT_NE(good.Out.find("7 resources checked, 0 failed"), std::string::npos) << good.Out;
 
     WritePackage(true);
     tRun bad = Run("check pkg/Media.Plix");
@@ -235,7 +240,7 @@ TEST_F(Plix, CheckLoadsEverythingAndReportsEachFailure) {
               std::string::npos)
         << bad.Out;
     EXPECT_NE(bad.Out.find("unknown class 'twhatever' skipped"), std::string::npos) << bad.Out;
-    EXPECT_NE(bad.Out.find("7 resources checked, 1 failed"), std::string::npos) << bad.Out;
+    EXPECT_NE(bad.Out.find("8 resources checked, 1 failed"), std::string::npos) << bad.Out;
 }
 
 TEST_F(Plix, RenderWritesImagesSpritesAnimationStripsAndText) {
@@ -244,6 +249,11 @@ TEST_F(Plix, RenderWritesImagesSpritesAnimationStripsAndText) {
     tPicture sheet = ReadPng(Dir / "sheet.png");
     EXPECT_EQ(sheet.Width, 4);
     EXPECT_EQ(sheet.Pixels, Sheet);
+
+    ASSERT_EQ(Run("render pkg/Media.Plix pic pic.png").Status, 0);
+    tPicture pic = ReadPng(Dir / "pic.png");
+    EXPECT_EQ(pic.Width, 2);
+    EXPECT_EQ(pic.Pixels, Sheet);
 
     ASSERT_EQ(Run("render pkg/Media.Plix S1 s1.png").Status, 0);
     tPicture s1 = ReadPng(Dir / "s1.png");
