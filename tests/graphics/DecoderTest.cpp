@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -178,6 +179,22 @@ TEST_F(DecoderTest, BmpOf8And24And32BitsMatchesImageMagick) {
         EXPECT_EQ(bmp.Height(), 29);
         ExpectSame(bmp, Reference(file), 0, true);
     }
+}
+
+TEST_F(DecoderTest, TopDownBmpRowsComeOutInTheSameOrder) {
+    Bytes bottomUp = Convert(Colour + " -type TrueColor", "BMP3:c24.bmp");
+    ASSERT_EQ(bottomUp[28], 24);
+    const std::size_t offset = bottomUp[10] | bottomUp[11] << 8, stride = (41 * 3 + 3) / 4 * 4;
+    Bytes topDown = bottomUp;
+    for (std::size_t y = 0; y < 29; ++y)
+        std::copy_n(&bottomUp[offset + (28 - y) * stride], stride, &topDown[offset + y * stride]);
+    const std::int32_t negative = -29;
+    std::memcpy(&topDown[22], &negative, 4);
+    tBitmap32 a, b;
+    DecodeBmp(bottomUp, a);
+    DecodeBmp(topDown, b);
+    ASSERT_EQ(b.Height(), 29);
+    EXPECT_TRUE(std::equal(a.Bits(), a.Bits() + 41 * 29, b.Bits()));
 }
 
 TEST_F(DecoderTest, DamagedFilesEndInInvalidGraphic) {
