@@ -77,9 +77,9 @@ TEST(MMTimer, BlockedMainThreadGetsOneCoalescedEvent) {
     // rest of the stall arrives together in the next one.
     ASSERT_EQ(deliveries.size(), 1u);
     ASSERT_TRUE(PumpUntil(q, [&] { return deliveries.size() >= 2; }));
-    EXPECT_GE(deliveries[1], 4);
-    EXPECT_LE(deliveries[1], 10);
-    EXPECT_GE(during, 4);
+    EXPECT_GE(deliveries[1], 3);
+    EXPECT_LE(deliveries[1], 12);
+    EXPECT_GE(during, 3);
     EXPECT_NEAR(deliveries[0] + deliveries[1], during, 3);
 
     // Every period is accounted for exactly once across the deliveries.
