@@ -90,6 +90,12 @@ TEST(ZipDirectory, RejectsWhatIsNoArchive) {
         std::vector<std::uint8_t> tiny(n, 0x50);
         EXPECT_EQ(MessageOf<EReadError>([&] { tZipMemory z(tiny); }), "Stream read error") << n;
     }
+    // An archive cut short has lost its end record.
+    tTestZip whole = BuildZip({{"a", Bytes("abcdef")}, {"b", Bytes("ghij")}});
+    for (std::size_t cut : {1u, 10u, 30u}) {
+        std::vector<std::uint8_t> truncated(whole.Data.begin(), whole.Data.end() - cut);
+        EXPECT_EQ(MessageOf<ENotZipFile>([&] { tZipMemory z(truncated); }), "File is not Zip file.") << cut;
+    }
     // Exactly the end record of an empty archive is fine.
     tZipMemory empty(BuildZip({}).Data);
     EXPECT_TRUE(empty.Entries.empty());
