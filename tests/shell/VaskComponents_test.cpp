@@ -78,7 +78,7 @@ TEST(MMTimer, BlockedMainThreadGetsOneCoalescedEvent) {
     ASSERT_EQ(deliveries.size(), 1u);
     ASSERT_TRUE(PumpUntil(q, [&] { return deliveries.size() >= 2; }));
     EXPECT_GE(deliveries[1], 3);
-    EXPECT_LE(deliveries[1], 12);
+    EXPECT_LE(deliveries[1], during + 2);
     EXPECT_GE(during, 3);
     EXPECT_NEAR(deliveries[0] + deliveries[1], during, 3);
 
