@@ -287,7 +287,8 @@ TEST_F(MediaPackage, FontsMeasureAndDrawEveryCharacterTheyPromise) {
         for (unsigned char c : p.Chars) {
             const tRect& g = font->Glyphs[c];
             if (c == ' ') {
-                EXPECT_GT(font->SpaceWidth, 0);
+                // A blank must open a visible gap between words, not just cancel the glyph gap.
+                EXPECT_GE(font->TextWidth(" ", 1.0f), 4);
                 continue;
             }
             ASSERT_GT(font->CharWidth(c, 1.0f), 1) << "character " << int(c);

@@ -173,9 +173,14 @@ void MakeFont(SubjectContext& ctx, const FontSpec& spec) {
     std::string imageName = "FontSheet_" + spec.Name;
     std::string file = spec.Name + ".png";
     ctx.Out.AddFile(std::string(FontFolder) + "/" + file, EncodePng(sheet));
-    int gap = int(std::lround(spec.Tracking + spec.Outline - 2 * pad));
+    // Each run is the glyph's cell (advance plus the padding on both sides, rounded out to whole
+    // pixels) plus its separator column: the gap takes all of that back but the outline and tracking.
+    int gap = int(std::lround(spec.Tracking + spec.Outline - 2 * pad)) - 2;
+    // A blank's run is one pixel plus its separator and is followed by the (negative) gap like any glyph;
+    // the font's SpaceWidth makes up the rest, so a blank advances the pen by the sheet's space width.
+    int spaceWidth = std::max(0, spec.SpaceWidth - 2 - gap);
     std::string defs = dukres::Bitmap(imageName, file, "Fonts");
-    defs += dukres::BitmapFont(spec.Name, imageName, 0, 0, spec.First, spec.Last, spec.SpaceWidth, gap,
+    defs += dukres::BitmapFont(spec.Name, imageName, 0, 0, spec.First, spec.Last, spaceWidth, gap,
                                spec.LineHeight, "Fonts");
     ctx.Out.AddDefinitions(FontDukres, defs);
 
@@ -190,7 +195,7 @@ void MakeFont(SubjectContext& ctx, const FontSpec& spec) {
         int w = 0;
         for (char c : sample) {
             const Glyph& g = glyphs[std::size_t((unsigned char)c - spec.First)];
-            w += (g.Pic.Empty() ? 1 : g.Pic.Width()) + 1 + gap + (c == ' ' ? spec.SpaceWidth : 0);
+            w += (g.Pic.Empty() ? 1 : g.Pic.Width()) + 1 + gap + (c == ' ' ? spaceWidth : 0);
         }
         Picture line(std::max(1, w + 8), band + 8);
         {
@@ -203,7 +208,7 @@ void MakeFont(SubjectContext& ctx, const FontSpec& spec) {
             const Glyph& g = glyphs[std::size_t((unsigned char)c - spec.First)];
             if (!g.Pic.Empty() && c != ' ')
                 line.Blit(g.Pic, pen, 4 - inkTop);
-            pen += (g.Pic.Empty() ? 1 : g.Pic.Width()) + 1 + gap + (c == ' ' ? spec.SpaceWidth : 0);
+            pen += (g.Pic.Empty() ? 1 : g.Pic.Width()) + 1 + gap + (c == ' ' ? spaceWidth : 0);
         }
         ctx.Out.AddContact("Fonts", spec.Name + " sample", line);
     }
