@@ -1,0 +1,643 @@
+/** @file The creatures of the levels: the frog and his two cousins the ninja and the archer (they share
+ * one frog body, as they share the stunned frog), the brute, the pelican and the chicks. Walkers stand
+ * on their anchor, the centre of their feet; the pelican hangs on the middle of its back. */
+#include "CharacterKit.h"
+
+#include <cmath>
+
+namespace {
+
+const char* const Dukres = "Media/Characters/Creatures.dukres";
+const char* const Group = "Creatures";
+
+enum class FrogKind { Plain, Ninja, Archer };
+
+/// How a frog stands: side 1 is seen from the side facing right, 0 from the front.
+struct FrogLook {
+    FrogKind Kind = FrogKind::Plain;
+    double Side = 1;
+    double Lift = 0;   ///< body raised off the ground, pixels
+    double Squash = 0; ///< > 0 flattens, < 0 stretches
+    double Step = 0;   ///< -1 .. 1, which foot is ahead
+    double Tilt = 0;   ///< body lean, radians
+    bool Dizzy = false;
+    double Bow = -1; ///< archer: -1 bow lowered; 0 .. 1 aimed and drawn; 2 just loosed
+    bool Arrow = false;
+};
+
+void EyeBall(cairo_t* cr, const CastPalette& pal, Rgba skin, double x, double y, double r, double look,
+             bool dizzy) {
+    Ellipse(cr, x, y, r + 2, r + 2);
+    FillRound(cr, skin, x, y, r + 2, x - 1, y - 2);
+    Outline(cr, 1.6, pal["outline"]);
+    Ellipse(cr, x, y + 0.5, r, r);
+    SetColour(cr, Hex(0xffffff));
+    cairo_fill_preserve(cr);
+    Outline(cr, 1.1, pal["outline"]);
+    if (dizzy) {
+        // A spiral for a dazed eye.
+        for (double t = 0; t < 4 * M_PI; t += 0.3) {
+            double rr = r * 0.75 * t / (4 * M_PI);
+            double px = x + rr * std::cos(t), py = y + 0.5 + rr * std::sin(t);
+            if (t == 0)
+                cairo_move_to(cr, px, py);
+            else
+                cairo_line_to(cr, px, py);
+        }
+        SetColour(cr, Hex(0x1a0e06));
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        return;
+    }
+    Ellipse(cr, x + look * r * 0.35, y + 1, r * 0.5, r * 0.6);
+    SetColour(cr, Hex(0x1a0e06));
+    cairo_fill(cr);
+    Ellipse(cr, x + look * r * 0.35 + r * 0.2, y - r * 0.1, r * 0.18, r * 0.18);
+    SetColour(cr, Hex(0xffffff));
+    cairo_fill(cr);
+}
+
+void Bow(cairo_t* cr, const CastPalette& pal, double x, double y, double draw, bool arrow) {
+    // A bow held upright at (x, y), its string pulled back by draw (0 .. 1) towards -x.
+    double pull = 2 + 9 * std::clamp(draw, 0.0, 1.0);
+    cairo_move_to(cr, x - 2, y - 15);
+    cairo_line_to(cr, x - pull, y);
+    cairo_line_to(cr, x - 2, y + 15);
+    SetColour(cr, pal["string"]);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    if (arrow) {
+        cairo_move_to(cr, x - pull, y);
+        cairo_line_to(cr, x + 14, y);
+        SetColour(cr, pal["outline"]);
+        cairo_set_line_width(cr, 2.6);
+        cairo_stroke(cr);
+        cairo_move_to(cr, x - pull, y);
+        cairo_line_to(cr, x + 14, y);
+        SetColour(cr, pal["wood-light"]);
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
+        cairo_move_to(cr, x + 18, y);
+        cairo_line_to(cr, x + 13, y - 3);
+        cairo_line_to(cr, x + 13, y + 3);
+        cairo_close_path(cr);
+        SetColour(cr, pal["grey"]);
+        cairo_fill_preserve(cr);
+        Outline(cr, 1, pal["outline"]);
+    }
+    cairo_move_to(cr, x - 2, y - 15);
+    cairo_curve_to(cr, x + 8, y - 10, x + 8, y + 10, x - 2, y + 15);
+    SetColour(cr, pal["outline"]);
+    cairo_set_line_width(cr, 4.4);
+    cairo_stroke(cr);
+    cairo_move_to(cr, x - 2, y - 15);
+    cairo_curve_to(cr, x + 8, y - 10, x + 8, y + 10, x - 2, y + 15);
+    SetColour(cr, pal["bow"]);
+    cairo_set_line_width(cr, 2.2);
+    cairo_stroke(cr);
+}
+
+void Frog(cairo_t* cr, const CastPalette& pal, const FrogLook& f) {
+    Rgba skin = f.Kind == FrogKind::Ninja ? pal["ninja"] : pal["frog"];
+    Rgba belly = f.Kind == FrogKind::Ninja ? pal["ninja-belly"] : pal["frog-belly"];
+    Rgba outline = pal["outline"];
+    double s = f.Side;
+    double rx = 16 * (1 + 0.35 * f.Squash), ry = 19 * (1 - 0.35 * f.Squash);
+    double cx = 2 * s, cy = -4 - f.Lift - ry;
+    cairo_save(cr);
+    cairo_rotate(cr, f.Tilt);
+
+    if (f.Kind == FrogKind::Ninja) {
+        // Headband tails fluttering behind.
+        for (int i = 0; i < 2; ++i) {
+            cairo_move_to(cr, cx - rx * 0.7 * s, cy - ry * 0.55);
+            cairo_curve_to(cr, cx - 14 - 4 * s, cy - ry * 0.6 - 4 + 6 * i, cx - 20 - 4 * s,
+                           cy - ry * 0.2 + 4 * i, cx - 25 - 4 * s, cy - ry * 0.35 + 7 * i + 2 * f.Step);
+            SetColour(cr, outline);
+            cairo_set_line_width(cr, 5);
+            cairo_stroke(cr);
+            cairo_move_to(cr, cx - rx * 0.7 * s, cy - ry * 0.55);
+            cairo_curve_to(cr, cx - 14 - 4 * s, cy - ry * 0.6 - 4 + 6 * i, cx - 20 - 4 * s,
+                           cy - ry * 0.2 + 4 * i, cx - 25 - 4 * s, cy - ry * 0.35 + 7 * i + 2 * f.Step);
+            SetColour(cr, pal["ninja-band"]);
+            cairo_set_line_width(cr, 2.6);
+            cairo_stroke(cr);
+        }
+    }
+    if (f.Kind == FrogKind::Archer) {
+        // Quiver on the back.
+        cairo_save(cr);
+        cairo_translate(cr, cx - rx * 0.75 * s, cy + 2);
+        cairo_rotate(cr, -0.5 * s);
+        for (int i = -1; i <= 1; ++i) {
+            cairo_move_to(cr, i * 2.5, -10);
+            cairo_line_to(cr, i * 2.5 - 2, -17);
+            cairo_line_to(cr, i * 2.5 + 2, -17);
+            cairo_close_path(cr);
+            SetColour(cr, pal["archer-feather"]);
+            cairo_fill_preserve(cr);
+            Outline(cr, 1, outline);
+        }
+        RoundedRect(cr, -5, -11, 10, 20, 3);
+        FillShaded(cr, pal["archer-hood"], -11, 9);
+        Outline(cr, 1.6, outline);
+        cairo_restore(cr);
+    }
+
+    // Legs: thighs behind the body, feet flat on the ground.
+    double legs[2] = {Lerp(-10, -7, s) + 4 * f.Step, Lerp(10, 8, s) - 4 * f.Step};
+    for (int i = 0; i < 2; ++i) {
+        double x = legs[i];
+        Rgba c = (s > 0.5 && i == 0) ? Darker(skin, 0.15) : skin;
+        Ellipse(cr, x * 0.8 + cx * 0.2, -8 - f.Lift * 0.6, 8, 7.5);
+        FillRound(cr, c, x, -8 - f.Lift * 0.6, 8, x - 2, -11);
+        Outline(cr, 1.8, outline);
+    }
+    for (int i = 0; i < 2; ++i) {
+        double x = legs[i];
+        double up = f.Lift * (i == 0 ? std::max(0.0, f.Step) : std::max(0.0, -f.Step));
+        Ellipse(cr, x + 3 * s + (s < 0.5 ? (i ? 2 : -2) : 0), -2.8 - up, 7.5, 3.2);
+        FillRound(cr, skin, x + 3 * s, -3 - up, 7.5, x, -5);
+        Outline(cr, 1.6, outline);
+    }
+
+    // Body and belly.
+    Ellipse(cr, cx, cy, rx, ry);
+    FillRound(cr, skin, cx, cy, ry, cx - rx * 0.35, cy - ry * 0.45);
+    cairo_save(cr);
+    cairo_clip_preserve(cr);
+    cairo_new_path(cr);
+    Ellipse(cr, cx + 5 * s, cy + ry * 0.35, rx * Lerp(0.7, 0.55, s), ry * 0.7);
+    FillRound(cr, belly, cx + 5 * s, cy + ry * 0.35, ry * 0.7, cx + 3 * s, cy);
+    cairo_new_path(cr);
+    if (f.Kind == FrogKind::Ninja) {
+        // The mask: a dark band round the head at the eyes.
+        cairo_rectangle(cr, cx - rx - 2, cy - ry * 0.95, 2 * rx + 4, ry * 0.5);
+        SetColour(cr, pal["ninja-mask"]);
+        cairo_fill(cr);
+        cairo_rectangle(cr, cx - rx - 2, cy - ry * 0.62, 2 * rx + 4, 2.6);
+        SetColour(cr, pal["ninja-band"]);
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+    Ellipse(cr, cx, cy, rx, ry);
+    Outline(cr, 2.2, outline);
+
+    // Mouth and cheek.
+    double m0 = cx + Lerp(-9, 1, s), m1 = cx + Lerp(9, 15, s), my = cy - ry * 0.25;
+    cairo_move_to(cr, m0, my);
+    if (f.Dizzy) {
+        cairo_curve_to(cr, m0 + 4, my + 3, m1 - 4, my - 2, m1, my + 1);
+        Outline(cr, 1.5, outline);
+        // Tongue out.
+        Ellipse(cr, (m0 + m1) / 2 + 2, my + 3, 2.5, 3.5);
+        SetColour(cr, Hex(0xe86a6a));
+        cairo_fill_preserve(cr);
+        Outline(cr, 1, outline);
+    } else {
+        cairo_curve_to(cr, m0 + 3, my + 5, m1 - 3, my + 5, m1, my);
+        Outline(cr, 1.6, outline);
+        Ellipse(cr, m1 - 3, my + 3, 2.8, 1.6);
+        SetColour(cr, WithAlpha(pal["frog-cheek"], 0.7));
+        cairo_fill(cr);
+    }
+
+    // Eyes on top of the head, the far one a little smaller when seen from the side.
+    double ey = cy - ry * 0.85;
+    double e0 = cx + Lerp(-8, 1, s), e1 = cx + Lerp(8, 11, s);
+    EyeBall(cr, pal, skin, e0, ey - 1.5 * s, 5.5 - 0.8 * s, s, f.Dizzy);
+    EyeBall(cr, pal, skin, e1, ey, 5.5, s, f.Dizzy);
+    if (f.Kind == FrogKind::Archer) {
+        // A feathered cap between the eyes.
+        double hx = cx + Lerp(0, -6, s), hy = cy - ry * 0.88;
+        cairo_move_to(cr, hx - 8, hy + 3);
+        cairo_curve_to(cr, hx - 6, hy - 6, hx + 4, hy - 7, hx + 7, hy + 2);
+        cairo_close_path(cr);
+        FillShaded(cr, pal["leaf-dark"], hy - 7, hy + 3);
+        Outline(cr, 1.6, outline);
+        cairo_move_to(cr, hx - 4, hy - 2);
+        cairo_curve_to(cr, hx - 10, hy - 10, hx - 16, hy - 10, hx - 18, hy - 14);
+        cairo_curve_to(cr, hx - 12, hy - 6, hx - 8, hy - 2, hx - 4, hy - 2);
+        SetColour(cr, pal["archer-feather"]);
+        cairo_fill_preserve(cr);
+        Outline(cr, 1.2, outline);
+    }
+
+    // Arms: seen from the side only the near one shows; the archer's holds his bow.
+    auto arm = [&](double sx, double hx, double hy) {
+        Limb(cr, {{sx, cy + 2}, {(sx + hx) / 2 + 2, (cy + 2 + hy) / 2}, {hx, hy}}, 4.5, skin, 1.8);
+        Ellipse(cr, hx, hy, 3.2, 3);
+        FillRound(cr, Lighter(skin, 0.1), hx, hy, 3.2, hx - 1, hy - 1);
+        Outline(cr, 1.4, outline);
+    };
+    if (s < 0.5)
+        arm(cx - rx * 0.7, cx - rx - 2, cy + ry * 0.6);
+    if (f.Kind == FrogKind::Archer && f.Bow >= 0 && s >= 0.5) {
+        double bx = cx + rx + 6, by = -33;
+        // The drawing hand sits on the string.
+        double draw = f.Bow > 1 ? 0 : f.Bow;
+        Bow(cr, pal, bx, by, draw, f.Arrow);
+        arm(cx + rx * 0.5, bx - 2 - 9 * draw, by + 1);
+        arm(cx + rx * 0.6, bx + 1, by);
+    } else {
+        double hx = cx + Lerp(rx + 2, rx + 4, s) + 2 * f.Step, hy = cy + ry * 0.62;
+        arm(cx + Lerp(rx * 0.7, rx * 0.6, s), hx, hy);
+        if (f.Kind == FrogKind::Archer && s >= 0.5) {
+            // Bow lowered, hanging from the hand.
+            cairo_save(cr);
+            cairo_translate(cr, hx, hy);
+            cairo_rotate(cr, 0.5);
+            cairo_translate(cr, -hx, -hy);
+            Bow(cr, pal, hx + 1, hy, 0, false);
+            cairo_restore(cr);
+            arm(cx + Lerp(rx * 0.7, rx * 0.6, s), hx, hy);
+        }
+    }
+    cairo_restore(cr);
+}
+
+constexpr int FrogW = 110, FrogH = 90, FrogHX = 55, FrogHY = 78;
+
+/// An animation drawn as it is, without mirroring (turns, front views).
+void Plain(SpriteSheet& sheet, const std::string& name, const std::string& kind, int count, bool cycle, int w,
+           int h, int hx, int hy, const std::function<void(cairo_t*, int)>& draw) {
+    std::vector<Frame> frames;
+    for (int k = 0; k < count; ++k)
+        frames.push_back(DrawFrame(w, h, hx, hy, 1, [&](cairo_t* cr) { draw(cr, k); }));
+    if (cycle)
+        CloseCycle(frames);
+    sheet.Animation(name, kind, std::move(frames));
+}
+
+/// A turn from facing left to facing right in count frames; the reverse when backwards.
+double TurnValue(int k, int count, bool backwards) {
+    double u = -1 + 2.0 * k / (count - 1);
+    return backwards ? -u : u;
+}
+
+void FrogFamily(SpriteSheet& sheet, const CastPalette& pal, FrogKind kind, const std::string& prefix) {
+    auto walk = [&](cairo_t* cr, int k) {
+        double p = k * 2 * M_PI / 8;
+        FrogLook f;
+        f.Kind = kind;
+        f.Lift = 2.5 * std::fabs(std::sin(p));
+        f.Squash = 0.08 - 0.16 * std::fabs(std::sin(p));
+        f.Step = std::sin(p);
+        f.Tilt = 0.04 * std::cos(p);
+        Frog(cr, pal, f);
+    };
+    // The ninja needs a walk long enough to pass position 5 reliably: 8 steps and the closing copy.
+    FacingPair(sheet, prefix + "WalkLeft", prefix + "WalkRight", "saCycle", 8, true, FrogW, FrogH, FrogHX,
+               FrogHY, walk);
+    // Creature turns are named after the side they end on.
+    for (bool toLeft : {false, true}) {
+        Plain(sheet, prefix + (toLeft ? "TurnLeft" : "TurnRight"), "saForward", 4, false, FrogW, FrogH,
+              FrogHX, FrogHY, [&](cairo_t* cr, int k) {
+                  double u = TurnValue(k, 4, toLeft);
+                  if (u < 0)
+                      cairo_scale(cr, -1, 1);
+                  FrogLook f;
+                  f.Kind = kind;
+                  f.Side = std::fabs(u);
+                  Frog(cr, pal, f);
+              });
+    }
+}
+
+void Stunned(cairo_t* cr, const CastPalette& pal, FrogKind kind, int k) {
+    FrogLook f;
+    f.Kind = kind;
+    f.Dizzy = true;
+    f.Squash = 0.3;
+    f.Side = 0.7;
+    f.Tilt = 0.1 * std::sin(k * M_PI / 2);
+    Frog(cr, pal, f);
+}
+
+// ---------------------------------------------------------------- the brute
+
+constexpr double BruteScale = 0.8;
+
+struct BruteLook {
+    Point LeftHand{-33, -14}, RightHand{33, -14};
+    double Breath = 0;
+    double Lean = 0; ///< radians about the feet
+    double Sink = 0; ///< pixels pressed down
+    bool Dizzy = false, Angry = true, Mucky = false;
+};
+
+void Brute(cairo_t* cr, const CastPalette& pal, const BruteLook& b) {
+    Rgba fur = pal["brute"], face = pal["brute-face"], outline = pal["outline"];
+    cairo_save(cr);
+    cairo_rotate(cr, b.Lean);
+    cairo_translate(cr, 0, b.Sink);
+    // Drawn 100 px tall, shown at 80: his head reaches to the stars at 80 px above his feet.
+    cairo_scale(cr, BruteScale, BruteScale);
+    // Legs and feet.
+    for (int side = -1; side <= 1; side += 2) {
+        Limb(cr, {{side * 12.0, -30}, {side * 15.0, -16}, {side * 15.0, -5}}, 14, Darker(fur, 0.1), 2.5);
+        Ellipse(cr, side * 17, -3.5, 11, 5);
+        FillRound(cr, face, side * 17, -4, 11, side * 15 - 3, -6);
+        Outline(cr, 2, outline);
+    }
+    // Arms behind the torso's edge, long and heavy.
+    auto arm = [&](int side, Point hand) {
+        Point shoulder{side * 26.0, -64 + b.Breath};
+        Point elbow{(shoulder.first + hand.first) / 2 + side * 8, (shoulder.second + hand.second) / 2};
+        Limb(cr, {shoulder, elbow, hand}, 14, fur, 2.5);
+        Ellipse(cr, hand.first, hand.second, 8.5, 8);
+        FillRound(cr, face, hand.first, hand.second, 8.5, hand.first - 3, hand.second - 3);
+        Outline(cr, 2, outline);
+    };
+    // Torso.
+    Ellipse(cr, 0, -48 + b.Breath * 0.5, 30, 28 - b.Breath * 0.3);
+    FillRound(cr, fur, 0, -48, 30, -10, -62);
+    Outline(cr, 2.5, outline);
+    Ellipse(cr, 0, -42 + b.Breath * 0.5, 18, 18);
+    FillRound(cr, pal["brute-belly"], 0, -42, 18, -5, -50);
+    cairo_new_path(cr);
+    // Chest plates.
+    for (int side = -1; side <= 1; side += 2) {
+        cairo_move_to(cr, side * 3, -62 + b.Breath);
+        cairo_curve_to(cr, side * 14, -66 + b.Breath, side * 20, -58 + b.Breath, side * 18, -50 + b.Breath);
+        SetColour(cr, WithAlpha(Darker(fur, 0.4), 0.6));
+        cairo_set_line_width(cr, 1.6);
+        cairo_stroke(cr);
+    }
+    arm(-1, b.LeftHand);
+    arm(1, b.RightHand);
+    // Head: small, low between the shoulders, with a heavy brow.
+    double hy = -78 + b.Breath;
+    Ellipse(cr, 0, hy, 16, 15);
+    FillRound(cr, fur, 0, hy, 16, -5, hy - 6);
+    Outline(cr, 2.2, outline);
+    Ellipse(cr, 0, hy + 4, 11, 9);
+    FillRound(cr, face, 0, hy + 4, 11, -3, hy);
+    Outline(cr, 1.6, outline);
+    for (int side = -1; side <= 1; side += 2) {
+        double ex = side * 5.5, ey = hy - 2;
+        Ellipse(cr, ex, ey, 3.2, 3);
+        SetColour(cr, b.Dizzy ? Hex(0xffffff) : pal["brute-eye"]);
+        cairo_fill_preserve(cr);
+        Outline(cr, 1, outline);
+        if (b.Dizzy) {
+            cairo_move_to(cr, ex - 2, ey - 2);
+            cairo_line_to(cr, ex + 2, ey + 2);
+            cairo_move_to(cr, ex + 2, ey - 2);
+            cairo_line_to(cr, ex - 2, ey + 2);
+            SetColour(cr, Hex(0x1a0e06));
+            cairo_set_line_width(cr, 1.3);
+            cairo_stroke(cr);
+        } else {
+            Ellipse(cr, ex, ey + 0.5, 1.4, 1.6);
+            SetColour(cr, Hex(0x1a0e06));
+            cairo_fill(cr);
+        }
+        // Brow.
+        cairo_move_to(cr, side * 11, hy - (b.Angry ? 8 : 6));
+        cairo_line_to(cr, side * 1.5, hy - (b.Angry ? 4 : 7));
+        SetColour(cr, outline);
+        cairo_set_line_width(cr, 3);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(cr);
+    }
+    // Nostrils and mouth.
+    Ellipse(cr, -2, hy + 3, 1.3, 1);
+    Ellipse(cr, 2, hy + 3, 1.3, 1);
+    SetColour(cr, outline);
+    cairo_fill(cr);
+    if (b.Dizzy) {
+        cairo_move_to(cr, -5, hy + 9);
+        cairo_curve_to(cr, -2, hy + 6, 2, hy + 11, 5, hy + 8);
+        Outline(cr, 1.5, outline);
+    } else {
+        cairo_move_to(cr, -6, hy + 8);
+        cairo_line_to(cr, 6, hy + 8);
+        Outline(cr, 1.8, outline);
+        // Tusks.
+        for (int side = -1; side <= 1; side += 2) {
+            cairo_move_to(cr, side * 4, hy + 8);
+            cairo_line_to(cr, side * 4.5, hy + 5);
+            cairo_line_to(cr, side * 2.8, hy + 8);
+            SetColour(cr, Hex(0xffffff));
+            cairo_fill_preserve(cr);
+            Outline(cr, 0.8, outline);
+        }
+    }
+    if (b.Mucky) {
+        // Tomato all over him.
+        ArtRandom rnd(11);
+        for (int i = 0; i < 9; ++i) {
+            double x = rnd.Range(-24, 24), y = rnd.Range(-90, -30), r = rnd.Range(3, 6);
+            std::vector<std::pair<double, double>> pts;
+            for (int j = 0; j < 8; ++j) {
+                double a = j * M_PI / 4, rr = r * (j % 2 ? 0.6 : 1.1);
+                pts.push_back({x + rr * std::cos(a), y + rr * std::sin(a)});
+            }
+            SmoothClosed(cr, pts);
+            SetColour(cr, pal["muck"]);
+            cairo_fill_preserve(cr);
+            Outline(cr, 1, Darker(pal["muck"], 0.5));
+            Ellipse(cr, x, y + r + 2, 1.3, 2.2);
+            SetColour(cr, pal["muck"]);
+            cairo_fill(cr);
+        }
+    }
+    cairo_restore(cr);
+}
+
+constexpr int BruteW = 170, BruteH = 150, BruteHX = 85, BruteHY = 125;
+
+void Attack(cairo_t* cr, const CastPalette& pal, int k) {
+    // Reaching to the pile on his right, heaving the thing overhead and hurling it; it leaves his hand
+    // at (66, -60) from his feet on frame 7. Units before his scale.
+    static const Point reach[9] = {{44, -30}, {66, -26},  {72, -30}, {50, -76}, {20, -108},
+                                   {8, -110}, {44, -100}, {72, -74}, {46, -30}};
+    static const double lean[9] = {0.05, 0.12, 0.15, 0.05, -0.08, -0.12, 0.02, 0.12, 0.05};
+    BruteLook b;
+    b.RightHand = reach[k];
+    b.LeftHand = k >= 3 && k <= 6 ? Point{-14, -100} : Point{-36, -16};
+    if (k >= 3 && k <= 6)
+        b.RightHand.first += 4;
+    b.Lean = lean[k];
+    Brute(cr, pal, b);
+}
+
+// ---------------------------------------------------------------- the chick
+
+void Chick(cairo_t* cr, const CastPalette& pal, double side, double bob, double step, double tilt) {
+    Rgba outline = pal["outline"];
+    cairo_save(cr);
+    cairo_rotate(cr, tilt);
+    // Feet.
+    for (int i = -1; i <= 1; i += 2) {
+        double fx = i * 4 + step * i * 2 + 2 * side;
+        cairo_move_to(cr, fx - 3, 0);
+        cairo_line_to(cr, fx + 4, 0);
+        cairo_line_to(cr, fx, -4);
+        cairo_close_path(cr);
+        SetColour(cr, pal["beak"]);
+        cairo_fill_preserve(cr);
+        Outline(cr, 1.2, outline);
+    }
+    double cy = -14 - bob;
+    // Body and head in one round ball.
+    Ellipse(cr, 0, cy, 10, 10.5);
+    FillRound(cr, pal["chick"], 0, cy, 10.5, -3, cy - 4);
+    Outline(cr, 1.8, outline);
+    // Tuft.
+    cairo_move_to(cr, -1, cy - 10);
+    cairo_curve_to(cr, -3, cy - 15, 1, cy - 16, 1, cy - 11);
+    cairo_curve_to(cr, 3, cy - 15, 6, cy - 13, 2, cy - 10);
+    SetColour(cr, pal["chick-shade"]);
+    cairo_fill_preserve(cr);
+    Outline(cr, 1.2, outline);
+    // Eggshell shorts with a zigzag rim.
+    cairo_move_to(cr, -10.5, cy + 1);
+    for (int i = 0; i <= 7; ++i)
+        cairo_line_to(cr, -10.5 + i * 3, cy + (i % 2 ? -1.5 : 1.5));
+    cairo_curve_to(cr, 11, cy + 10, 6, cy + 13, 0, cy + 13);
+    cairo_curve_to(cr, -6, cy + 13, -11, cy + 10, -10.5, cy + 1);
+    cairo_close_path(cr);
+    FillShaded(cr, pal["shell"], cy, cy + 13, 0.2, 0.2);
+    Outline(cr, 1.5, outline);
+    // Wing.
+    double wx = Lerp(-8, -2, side);
+    Ellipse(cr, wx, cy - 1, 4, 3);
+    SetColour(cr, pal["chick-shade"]);
+    cairo_fill_preserve(cr);
+    Outline(cr, 1.1, outline);
+    // Eyes and beak.
+    double bx = Lerp(0, 8, side);
+    for (double ex : {Lerp(-4, 2.5, side), Lerp(4, 6.5, side)}) {
+        if (side > 0.8 && ex < 3)
+            continue;
+        Ellipse(cr, ex, cy - 3.5, 1.5, 2);
+        SetColour(cr, Hex(0x1a0e06));
+        cairo_fill(cr);
+        Ellipse(cr, ex + 0.5, cy - 4.2, 0.6, 0.6);
+        SetColour(cr, Hex(0xffffff));
+        cairo_fill(cr);
+    }
+    cairo_move_to(cr, bx - 3, cy - 1.5);
+    cairo_line_to(cr, bx + 4 * side + 0.5, cy);
+    cairo_line_to(cr, bx - 3 + 0.5, cy + 2);
+    cairo_close_path(cr);
+    SetColour(cr, pal["beak"]);
+    cairo_fill_preserve(cr);
+    Outline(cr, 1.1, outline);
+    cairo_restore(cr);
+}
+
+void MakeCreatures(SubjectContext& ctx) {
+    CastPalette pal(ctx.Sources);
+    SpriteSheet sheet("CreatureSprites", "Media/Characters/CreatureSprites.png", Dukres, Group);
+
+    FrogFamily(sheet, pal, FrogKind::Plain, "Frog");
+    FrogFamily(sheet, pal, FrogKind::Ninja, "Ninja");
+    FrogFamily(sheet, pal, FrogKind::Archer, "Archer");
+    // The stunned frog serves the archer too.
+    FacingPair(sheet, "frog1-stun-left", "frog1-stun-right", "saCycle", 4, true, FrogW, FrogH, FrogHX, FrogHY,
+               [&](cairo_t* cr, int k) { Stunned(cr, pal, FrogKind::Plain, k); });
+    FacingPair(sheet, "Ninja-stun-left", "Ninja-stun-right", "saCycle", 4, true, FrogW, FrogH, FrogHX, FrogHY,
+               [&](cairo_t* cr, int k) { Stunned(cr, pal, FrogKind::Ninja, k); });
+    // The take-off: he crouches, then springs.
+    FacingPair(sheet, "NinjaJumpLeft", "NinjaJumpRight", "saForward", 4, false, FrogW, FrogH, FrogHX, FrogHY,
+               [&](cairo_t* cr, int k) {
+                   FrogLook f;
+                   f.Kind = FrogKind::Ninja;
+                   static const double squash[4] = {0.12, 0.25, 0.35, -0.25};
+                   f.Squash = squash[k];
+                   f.Lift = k == 3 ? 3 : 0;
+                   f.Tilt = k == 3 ? 0.12 : 0;
+                   Frog(cr, pal, f);
+               });
+    FacingPair(sheet, "NinjaLandLeft", "NinjaLandRight", "saForward", 4, false, FrogW, FrogH, FrogHX, FrogHY,
+               [&](cairo_t* cr, int k) {
+                   FrogLook f;
+                   f.Kind = FrogKind::Ninja;
+                   static const double squash[4] = {0.35, 0.2, -0.06, 0};
+                   f.Squash = squash[k];
+                   Frog(cr, pal, f);
+               });
+    // Shooting: raise the bow, draw, loose on frame 8 (the arrow flies from (32, -33)), lower it.
+    FacingPair(sheet, "archerfire-left", "archerfire-right", "saForward", 10, false, FrogW, FrogH, FrogHX,
+               FrogHY, [&](cairo_t* cr, int k) {
+                   FrogLook f;
+                   f.Kind = FrogKind::Archer;
+                   if (k < 2) {
+                       f.Bow = -1;
+                       f.Squash = 0.05 * k;
+                   } else if (k < 8) {
+                       f.Bow = (k - 2) / 5.0;
+                       f.Arrow = true;
+                       f.Tilt = -0.02 * (k - 2);
+                   } else {
+                       f.Bow = k == 8 ? 2 : 0;
+                       f.Tilt = k == 8 ? 0.06 : 0;
+                   }
+                   Frog(cr, pal, f);
+               });
+
+    // The brute faces the player; he is kept narrower than his piles at 66 px each side.
+    Plain(sheet, "BruteStill", "saCycle", 4, true, BruteW, BruteH, BruteHX, BruteHY, [&](cairo_t* cr, int k) {
+        BruteLook b;
+        b.Breath = -1.5 * std::sin(k * M_PI / 2);
+        b.LeftHand = {-33, -14 + b.Breath};
+        b.RightHand = {33, -14 + b.Breath};
+        Brute(cr, pal, b);
+    });
+    FacingPair(sheet, "BruteAttackLeft", "BruteAttackRight", "saForward", 9, false, BruteW, BruteH, BruteHX,
+               BruteHY, [&](cairo_t* cr, int k) { Attack(cr, pal, k); });
+    auto dazed = [&](bool mucky) {
+        return [&pal, mucky](cairo_t* cr, int k) {
+            BruteLook b;
+            b.Dizzy = true;
+            b.Angry = false;
+            b.Mucky = mucky;
+            b.Lean = 0.06 * std::sin(k * M_PI / 2);
+            b.LeftHand = {-32, -10};
+            b.RightHand = {32, -10};
+            b.Sink = 3;
+            Brute(cr, pal, b);
+        };
+    };
+    Plain(sheet, "BruteStun", "saCycle", 4, true, BruteW, BruteH, BruteHX, BruteHY, dazed(false));
+    Plain(sheet, "BruteMuck", "saCycle", 4, true, BruteW, BruteH, BruteHX, BruteHY, dazed(true));
+    Plain(sheet, "BruteDie", "saForward", 6, false, BruteW, BruteH, BruteHX, BruteHY,
+          [&](cairo_t* cr, int k) {
+              BruteLook b;
+              b.Dizzy = true;
+              b.Angry = false;
+              b.Mucky = true;
+              double t = k / 5.0;
+              b.Lean = -1.35 * t * t;
+              b.Sink = 6 * t;
+              b.LeftHand = LerpPoint({-34, -10}, {-40, -60}, t);
+              b.RightHand = LerpPoint({34, -10}, {40, -70}, t);
+              Brute(cr, pal, b);
+          });
+
+    FacingPair(sheet, "PelicanFlyLeft", "PelicanFlyRight", "saCycle", 6, true, 130, 100, 65, 55,
+               [&](cairo_t* cr, int k) { Pelican(cr, pal, std::sin(k * 2 * M_PI / 6)); });
+
+    // Chicks: about 20 x 25 over their feet.
+    FacingPair(sheet, "EggWalkLeft", "EggWalkRight", "saCycle", 6, true, 50, 50, 25, 42,
+               [&](cairo_t* cr, int k) {
+                   double p = k * 2 * M_PI / 6;
+                   Chick(cr, pal, 1, 1.5 * std::fabs(std::sin(p)), std::sin(p), 0.1 * std::sin(p));
+               });
+    for (bool toLeft : {false, true})
+        Plain(sheet, toLeft ? "EggTurnLeft" : "EggTurnRight", "saForward", 4, false, 50, 50, 25, 42,
+              [&](cairo_t* cr, int k) {
+                  double u = TurnValue(k, 4, toLeft);
+                  if (u < 0)
+                      cairo_scale(cr, -1, 1);
+                  Chick(cr, pal, std::fabs(u), 0, 0, 0);
+              });
+    sheet.Emit(ctx);
+}
+
+} // namespace
+
+MEDIAGEN_SUBJECT(Creatures, MakeCreatures);
