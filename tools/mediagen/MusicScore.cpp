@@ -401,8 +401,12 @@ Score Parser::Run() {
     std::string line;
     while (std::getline(in, line)) {
         ++Line_;
-        if (std::size_t hash = line.find('#'); hash != std::string::npos)
-            line.erase(hash);
+        // A comment starts with a # that begins a word (a sharp follows its note letter).
+        for (std::size_t hash = line.find('#'); hash != std::string::npos; hash = line.find('#', hash + 1))
+            if (hash == 0 || line[hash - 1] == ' ' || line[hash - 1] == '\t') {
+                line.erase(hash);
+                break;
+            }
         std::istringstream words(line);
         std::string key;
         if (!(words >> key))
