@@ -124,14 +124,24 @@ void ShoreBackdrop(cairo_t* cr, const Palette& pal, const Theme& t, ArtRandom& r
         cairo_set_line_width(cr, 1.5);
         cairo_stroke(cr);
     }
-    HillBand(cr, 450, 14, rnd.Range(0, 6), Mix(Hex(0xf1d9a0), t.SkyBottom, 0.3));
-    for (int i = 0; i < 7; ++i)
-        DistantPalm(cr, pal, rnd.Range(0, 800), 470, rnd.Range(120, 190), rnd.Range(-40, 40), 0.45,
+    // The beach runs back toward the sea: pale and hazy, so only the play area looks walkable.
+    HillBand(cr, 470, 12, rnd.Range(0, 6), Mix(Hex(0xf1d9a0), t.SkyBottom, 0.45));
+    for (int i = 0; i < 6; ++i)
+        DistantPalm(cr, pal, rnd.Range(0, 800), 480, rnd.Range(110, 170), rnd.Range(-40, 40), 0.5,
                     t.SkyBottom);
-    HillBand(cr, 500, 10, rnd.Range(0, 6), Mix(pal["leaf-light"], t.SkyBottom, 0.35));
-    for (int i = 0; i < 5; ++i)
-        DistantPalm(cr, pal, rnd.Range(0, 800), 520, rnd.Range(170, 240), rnd.Range(-50, 50), 0.2,
-                    t.SkyBottom);
+    cairo_rectangle(cr, 0, 478, 800, 122);
+    cairo_pattern_t* beach = cairo_pattern_create_linear(0, 478, 0, 600);
+    Rgba b0 = Mix(Hex(0xf1d9a0), t.SkyBottom, 0.4), b1 = Mix(Hex(0xe9c88a), t.SkyBottom, 0.2);
+    cairo_pattern_add_color_stop_rgb(beach, 0, b0.R, b0.G, b0.B);
+    cairo_pattern_add_color_stop_rgb(beach, 1, b1.R, b1.G, b1.B);
+    cairo_set_source(cr, beach);
+    cairo_fill(cr);
+    cairo_pattern_destroy(beach);
+    for (int i = 0; i < 30; ++i) {
+        Ellipse(cr, rnd.Range(0, 800), rnd.Range(485, 595), rnd.Range(3, 8), rnd.Range(1, 2.5));
+        SetColour(cr, WithAlpha(Darker(b1, 0.15), 0.4));
+        cairo_fill(cr);
+    }
 }
 
 void JungleBackdrop(cairo_t* cr, const Palette& pal, const Theme& t, ArtRandom& rnd) {

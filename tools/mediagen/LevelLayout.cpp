@@ -271,9 +271,22 @@ void LevelLayout::Check() const {
         if (StandsOnFloor(e.Key) && e.Key != "Egg" && !Solid(int(x), int(y) + 13))
             fail(e.Key + " at " + Num(x) + "," + Num(y) + " stands on a floor thinner than 14 px");
     }
+    // The hero grabs a vine only with yellow at his feet and 64 px above: no shorter pieces, also
+    // where a solid cuts a vine in two.
     for (const LevelVine& v : Vines)
-        if (v.Bottom - v.Top < 65)
-            fail("a vine must be at least 65 px tall");
+        for (int x = v.X - 1; x <= v.X + 1; ++x) {
+            int run = 0;
+            for (int y = std::max(0, v.Top); y <= std::min(LevelHeight, v.Bottom + 1); ++y) {
+                bool vine = y < LevelHeight && Attributes_[std::size_t(y) * LevelWidth + x] == Yellow;
+                if (vine) {
+                    ++run;
+                    continue;
+                }
+                if (run > 0 && run < 65)
+                    fail("a piece of the vine at x " + std::to_string(v.X) + " is shorter than 65 px");
+                run = 0;
+            }
+        }
     switch (Type) {
     case RoundType::Banana:
         if (FruitRequired < 1)
