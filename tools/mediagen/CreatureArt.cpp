@@ -248,7 +248,8 @@ void Frog(cairo_t* cr, const CastPalette& pal, const FrogLook& f) {
             cairo_translate(cr, hx, hy);
             cairo_rotate(cr, 0.5);
             cairo_translate(cr, -hx, -hy);
-            Bow(cr, pal, hx + 1, hy, 0, false);
+            // Held high enough that its lower tip stays off the ground.
+            Bow(cr, pal, hx + 1, hy - 5, 0, false);
             cairo_restore(cr);
             arm(cx + Lerp(rx * 0.7, rx * 0.6, s), hx, hy);
         }
@@ -335,9 +336,9 @@ void Brute(cairo_t* cr, const CastPalette& pal, const BruteLook& b) {
     cairo_scale(cr, BruteScale, BruteScale);
     // Legs and feet.
     for (int side = -1; side <= 1; side += 2) {
-        Limb(cr, {{side * 12.0, -30}, {side * 15.0, -16}, {side * 15.0, -5}}, 14, Darker(fur, 0.1), 2.5);
-        Ellipse(cr, side * 17, -3.5, 11, 5);
-        FillRound(cr, face, side * 17, -4, 11, side * 15 - 3, -6);
+        Limb(cr, {{side * 12.0, -30}, {side * 15.0, -16}, {side * 15.0, -12}}, 14, Darker(fur, 0.1), 2.5);
+        Ellipse(cr, side * 17, -6, 11, 5);
+        FillRound(cr, face, side * 17, -6.5, 11, side * 15 - 3, -8.5);
         Outline(cr, 2, outline);
     }
     // Arms behind the torso's edge, long and heavy.

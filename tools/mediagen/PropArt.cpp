@@ -117,17 +117,17 @@ void Bomb(cairo_t* cr, const CastPalette& pal, double light) {
     Rgba outline = pal["outline"];
     // The fuse leaves towards the upper left and stays inside the turning circle.
     cairo_move_to(cr, -11, -11);
-    cairo_curve_to(cr, -14, -15, -12, -19, -16, -17.5);
+    cairo_curve_to(cr, -13, -14, -11, -16.5, -14, -15);
     SetColour(cr, outline);
     cairo_set_line_width(cr, 4);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
     cairo_move_to(cr, -11, -11);
-    cairo_curve_to(cr, -14, -15, -12, -19, -16, -17.5);
+    cairo_curve_to(cr, -13, -14, -11, -16.5, -14, -15);
     SetColour(cr, pal["fuse"]);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
-    Glow(cr, -16.5, -17.5, 5, WithAlpha(pal["fire-mid"], 0.9));
+    Glow(cr, -14.3, -15.3, 3.5, WithAlpha(pal["fire-mid"], 0.9));
     Ellipse(cr, 0, 1, 17, 17);
     FillLit(cr, pal["bomb"], 0, 1, 18, light);
     Outline(cr, 2.2, outline);
