@@ -26,8 +26,8 @@ Theme ThemeOf(const Palette& pal, const std::string& name) {
         return {Hex(0x69b98a), Hex(0xd3efc4), Hex(0xbfe3b6), Hex(0x7a4a22),
                 Hex(0x9a6232), Hex(0x6b4a2a), pal["leaf"]};
     if (name == "ruins")
-        return {Hex(0xf08a4b), Hex(0xffe1a6), Hex(0xf7cf9e), Hex(0xb3a285),
-                Hex(0xc2b294), Hex(0xa39378), Hex(0x6fa23a)};
+        return {Hex(0xf08a4b), Hex(0xffe1a6), Hex(0xf7cf9e), Hex(0x9c8666),
+                Hex(0xb09870), Hex(0x8c7a5e), Hex(0x6fa23a)};
     return {pal["sky-top"], pal["sky-bottom"], pal["sky-bottom"], Hex(0xe2b86c),
             pal["wood"],    Hex(0x9a8a70),     Hex(0xf6df9f)};
 }
@@ -159,7 +159,7 @@ void JungleBackdrop(cairo_t* cr, const Palette& pal, const Theme& t, ArtRandom& 
     }
     // Three layers of trunks, the far ones lost in the haze.
     for (int layer = 0; layer < 3; ++layer) {
-        double haze = 0.75 - layer * 0.25;
+        double haze = 0.85 - layer * 0.22;
         Rgba trunk = Mix(pal["trunk"], t.Haze, haze), outline = Mix(pal["outline"], t.Haze, haze);
         int count = 6 - layer;
         for (int i = 0; i < count; ++i) {
@@ -252,12 +252,12 @@ void RuinsBackdrop(cairo_t* cr, const Palette& pal, const Theme& t, ArtRandom& r
               std::uint32_t(rnd.Range(1, 1e6)));
     for (int i = 0; i < 4; ++i)
         Mountain(cr, pal, rnd.Range(0, 800), 400, rnd.Range(260, 360), rnd.Range(150, 230), t.Haze, 0.55);
-    Ziggurat(cr, pal, rnd.Range(450, 700), 420, 220, t.Haze, 0.45);
-    HillBand(cr, 430, 16, rnd.Range(0, 6), Mix(pal["leaf"], t.Haze, 0.5));
-    // Broken columns in the middle distance.
+    Ziggurat(cr, pal, rnd.Range(450, 700), 425, 200, t.Haze, 0.62);
+    // Broken columns far off, half hidden by the hills and lost in the haze: nothing in the
+    // backdrop may look like somewhere to stand.
     for (int i = 0; i < 5; ++i) {
-        double x = rnd.Range(20, 780), h = rnd.Range(60, 150), base = rnd.Range(470, 520);
-        Rgba stone = Mix(Hex(0xc9b99a), t.Haze, 0.35);
+        double x = rnd.Range(20, 780), h = rnd.Range(50, 110), base = rnd.Range(440, 460);
+        Rgba stone = Mix(Hex(0xc9b99a), t.Haze, 0.65);
         cairo_move_to(cr, x - 14, base);
         cairo_line_to(cr, x - 14, base - h);
         cairo_line_to(cr, x - 4, base - h - 8);
@@ -266,7 +266,7 @@ void RuinsBackdrop(cairo_t* cr, const Palette& pal, const Theme& t, ArtRandom& r
         cairo_line_to(cr, x + 14, base);
         cairo_close_path(cr);
         FillShaded(cr, stone, base - h, base, 0.25, 0.2);
-        Outline(cr, 2, Mix(pal["outline"], t.Haze, 0.35));
+        Outline(cr, 2, Mix(pal["outline"], t.Haze, 0.65));
         for (double fx = x - 7; fx <= x + 7; fx += 7) {
             cairo_move_to(cr, fx, base - h + 8);
             cairo_line_to(cr, fx, base - 4);
@@ -275,6 +275,7 @@ void RuinsBackdrop(cairo_t* cr, const Palette& pal, const Theme& t, ArtRandom& r
             cairo_stroke(cr);
         }
     }
+    HillBand(cr, 430, 16, rnd.Range(0, 6), Mix(pal["leaf"], t.Haze, 0.5));
     HillBand(cr, 520, 12, rnd.Range(0, 6), Mix(pal["leaf"], t.Haze, 0.25));
     for (int i = 0; i < 22; ++i) {
         double x = rnd.Range(0, 800), y = rnd.Range(520, 595);
@@ -374,7 +375,7 @@ void Cap(cairo_t* cr, const Palette& pal, const std::string& theme, const Theme&
     if (theme == "shore" && s.Shape == LevelSolid::Kind::Ledge)
         return;
     bool sand = theme == "shore";
-    double depth = sand ? 6 : 7;
+    double depth = sand ? 6 : s.Shape == LevelSolid::Kind::Ledge ? 4 : 7;
     // The band: straight along the top, scalloped underneath.
     cairo_move_to(cr, x0, y0 - 1);
     cairo_line_to(cr, x1, y1 - 1);
@@ -428,6 +429,14 @@ void DrawSolids(cairo_t* cr, const Palette& pal, const LevelLayout& l, const The
         SetColour(cr, Hex(0x000000, 0.22));
         cairo_fill(cr);
     }
+    // The outline of all solids together: every polygon stroked wide, then the fills cover the inner
+    // half, so where two solids meet there is no seam.
+    for (const LevelSolid& s : l.Solids)
+        Polygon(cr, s.Points);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    SetColour(cr, pal["outline"]);
+    cairo_set_line_width(cr, 6);
+    cairo_stroke(cr);
     for (const LevelSolid& s : l.Solids) {
         double top = 1e9, bottom = -1e9, left = 1e9, right = -1e9;
         for (auto [x, y] : s.Points) {
@@ -436,9 +445,14 @@ void DrawSolids(cairo_t* cr, const Palette& pal, const LevelLayout& l, const The
             left = std::min(left, x);
             right = std::max(right, x);
         }
+        bool floor = s.Shape == K::Ground || s.Shape == K::Slope;
         Rgba base = s.Shape == K::Ledge ? t.Ledge : s.Shape == K::Block ? t.Block : t.Ground;
         Polygon(cr, s.Points);
-        FillShaded(cr, base, top, std::min(bottom, top + 160.0), 0.25, 0.3);
+        // Floors share one shading over the screen so neighbours match.
+        if (floor)
+            FillShaded(cr, base, 380, 600, 0.25, 0.3);
+        else
+            FillShaded(cr, base, top, std::min(bottom, top + 160.0), 0.25, 0.3);
         cairo_save(cr);
         cairo_clip(cr);
         SolidTexture(cr, pal, l.Theme, s, top, bottom, left, right, base, rnd);
@@ -452,10 +466,17 @@ void DrawSolids(cairo_t* cr, const Palette& pal, const LevelLayout& l, const The
             cairo_pattern_destroy(g);
         }
         cairo_restore(cr);
-        Polygon(cr, s.Points);
-        Outline(cr, 3, pal["outline"]);
-        Cap(cr, pal, l.Theme, t, s, rnd);
+        if (!floor) {
+            // A light rim along the top gives thin ledges some body.
+            cairo_move_to(cr, s.Points[0].first + 3, s.Points[0].second + 2.5);
+            cairo_line_to(cr, s.Points[1].first - 3, s.Points[1].second + 2.5);
+            SetColour(cr, WithAlpha(Lighter(base, 0.5), 0.6));
+            cairo_set_line_width(cr, 2);
+            cairo_stroke(cr);
+        }
     }
+    for (const LevelSolid& s : l.Solids)
+        Cap(cr, pal, l.Theme, t, s, rnd);
 }
 
 void DrawVines(cairo_t* cr, const Palette& pal, const LevelLayout& l, ArtRandom& rnd) {
