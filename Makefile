@@ -40,7 +40,7 @@ test-fuzz: deps
 	  cmake -S . -B $(BUILD)/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEK_FUZZ=ON \
 	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null && \
 	  cmake --build $(BUILD)/fuzz -j$(JOBS) && \
-	  cd $(BUILD)/fuzz && ctest --output-on-failure -j$(JOBS); \
+	  cd $(BUILD)/fuzz && $(CTEST); \
 	else echo "test-fuzz: clang++ not found, fuzz targets skipped"; fi
 
 bench: build
