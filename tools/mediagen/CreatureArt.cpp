@@ -225,7 +225,8 @@ void Frog(cairo_t* cr, const CastPalette& pal, const FrogLook& f) {
 
     // Arms: seen from the side only the near one shows; the archer's holds his bow.
     auto arm = [&](double sx, double hx, double hy) {
-        Limb(cr, {{sx, cy + 2}, {(sx + hx) / 2 + 2, (cy + 2 + hy) / 2}, {hx, hy}}, 4.5, skin, 1.8);
+        // A short arm bent at the elbow, the hand held in front of the belly.
+        Limb(cr, {{sx, cy}, {(sx + hx) / 2 - 2, (cy + hy) / 2 + 4}, {hx, hy}}, 4.5, skin, 1.8);
         Ellipse(cr, hx, hy, 3.2, 3);
         FillRound(cr, Lighter(skin, 0.1), hx, hy, 3.2, hx - 1, hy - 1);
         Outline(cr, 1.4, outline);
@@ -240,8 +241,8 @@ void Frog(cairo_t* cr, const CastPalette& pal, const FrogLook& f) {
         arm(cx + rx * 0.5, bx - 2 - 9 * draw, by + 1);
         arm(cx + rx * 0.6, bx + 1, by);
     } else {
-        double hx = cx + Lerp(rx + 2, rx + 4, s) + 2 * f.Step, hy = cy + ry * 0.62;
-        arm(cx + Lerp(rx * 0.7, rx * 0.6, s), hx, hy);
+        double hx = cx + Lerp(rx + 1, rx * 0.95, s) + 1.5 * f.Step, hy = cy + ry * 0.42;
+        arm(cx + Lerp(rx * 0.7, rx * 0.4, s), hx, hy);
         if (f.Kind == FrogKind::Archer && s >= 0.5) {
             // Bow lowered, hanging from the hand.
             cairo_save(cr);
@@ -251,7 +252,7 @@ void Frog(cairo_t* cr, const CastPalette& pal, const FrogLook& f) {
             // Held high enough that its lower tip stays off the ground.
             Bow(cr, pal, hx + 1, hy - 5, 0, false);
             cairo_restore(cr);
-            arm(cx + Lerp(rx * 0.7, rx * 0.6, s), hx, hy);
+            arm(cx + Lerp(rx * 0.7, rx * 0.4, s), hx, hy);
         }
     }
     cairo_restore(cr);
