@@ -2,9 +2,11 @@
  * programs, note and drum patterns, sections that lay patterns on tracks, and the order of sections.
  *
  *     file Media/Music/Tolvek_Ingame_1.ogg
+ *     title Jungle morning      # for the Ogg comment
  *     tempo 120                 # quarter notes per minute
  *     meter 4/4
  *     loop                      # or: tail 2.5 (seconds of ring-out kept after the last bar)
+ *     level -1                  # decibels against the usual loudness
  *     track lead program=12 volume=100 pan=40 reverb=50 gate=0.9
  *     drums perc volume=90      # on channel 10
  *     notes tune                # note names c4 = middle C, sharps c#4, flats eb4, rests r;
@@ -13,7 +15,7 @@
  *     end                       # vNN sets the velocity, a trailing ! accents, ' plays it short
  *     grid groove 16            # 16 steps per bar; x loud, o medium, - soft, . rest
  *       kick  x.......x.......
- *       conga ..o.x..o..o.x.o.
+ *       congahi ..o.x..o..o.x.o.
  *     end
  *     section A                 # a track and the patterns it plays, in turn: name, name+5 (up 5
  *       lead tune*2             # semitones), name*2 (twice)
@@ -21,7 +23,9 @@
  *     end
  *     play A A B A
  *
- * Every note pattern is a whole number of bars; a section lasts as long as its longest track. */
+ * A # that begins a word starts a comment. Drum names are those of DrumKey in MusicScore.cpp (or a
+ * General MIDI key number). Every note pattern is a whole number of bars; a section lasts as long as
+ * its longest track. */
 #pragma once
 
 #include <cstdint>
