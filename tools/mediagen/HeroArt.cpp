@@ -259,7 +259,6 @@ void MakeHero(SubjectContext& ctx) {
                     bool cycle, const std::function<void(cairo_t*, int)>& draw) {
         FacingPair(sheet, left, right, kind, count, cycle, Width, Height, HandleX, HandleY, draw);
     };
-    using namespace std::placeholders;
     pair("TolvekStopLeft", "TolvekStopRight", "saCycle", 6, true,
          [&](cairo_t* cr, int k) { Stand(cr, pal, k); });
     pair("TolvekWalkLeft", "TolvekWalkRight", "saCycle", 8, true,
