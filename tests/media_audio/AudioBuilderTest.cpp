@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
@@ -64,6 +65,21 @@ TEST(ScoreReader, NotesChordsTiesGridsAndTransposedRepeats) {
     EXPECT_EQ(drums[1].Tick, TicksPerQuarter * 2);
     EXPECT_EQ(drums[2].Key, 42);
     EXPECT_EQ(drums[2].Velocity, 56);
+}
+
+TEST(ScoreReader, VaryMovesVelocitiesWithinItsRangeTheSameWayEveryTime) {
+    const std::string text = "file Media/Music/Test.ogg\ntempo 120\ntrack lead program=12 vary=10\n"
+                             "notes a\n  v120 c4/16 c4 c4 c4 c4 c4 c4 c4 c4 c4 c4 c4 c4 c4 c4 c4 |\nend\n"
+                             "section s\n  lead a\nend\nplay s\n";
+    const Score first = ParseScore(text, "test"), second = ParseScore(text, "test");
+    std::set<int> seen;
+    for (std::size_t i = 0; i < first.Notes.size(); ++i) {
+        EXPECT_GE(first.Notes[i].Velocity, 110);
+        EXPECT_LE(first.Notes[i].Velocity, 127) << "clamped to the MIDI range";
+        EXPECT_EQ(first.Notes[i].Velocity, second.Notes[i].Velocity);
+        seen.insert(first.Notes[i].Velocity);
+    }
+    EXPECT_GT(seen.size(), 3u);
 }
 
 TEST(ScoreReader, RefusesMistakesNamingTheLine) {

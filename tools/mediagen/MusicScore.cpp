@@ -118,6 +118,18 @@ std::int64_t Duration(const std::string& text, const std::string& where) {
     return ticks;
 }
 
+/// A player's unevenness: -range..range, fixed by the note's place and key.
+int Wobble(std::int64_t tick, int key, int range) {
+    if (range == 0)
+        return 0;
+    std::uint64_t h =
+        std::uint64_t(tick) * 0x9E3779B97F4A7C15ull ^ std::uint64_t(key) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return int(h % std::uint64_t(2 * range + 1)) - range;
+}
+
 class Parser {
 public:
     Parser(const std::string& text, std::string source) : Text_(text), Source_(std::move(source)) {}
@@ -228,6 +240,8 @@ void Parser::TrackLine(std::istringstream& words, bool drums) {
             t.Pan = Integer(value, Where(), 0, 127);
         else if (key == "reverb")
             t.Reverb = Integer(value, Where(), 0, 127);
+        else if (key == "vary")
+            t.Vary = Integer(value, Where(), 0, 40);
         else if (key == "chorus")
             t.Chorus = Integer(value, Where(), 0, 127);
         else if (key == "gate") {
@@ -378,7 +392,9 @@ void Parser::Build(Score& score) {
                         const double gate = n.Gate > 0 ? n.Gate : track->first.Gate;
                         const std::int64_t sounding =
                             std::max<std::int64_t>(1, std::int64_t(double(n.Length) * gate));
-                        score.Notes.push_back({t + n.Tick, sounding, track->first.Channel, key, n.Velocity});
+                        const int velocity =
+                            std::clamp(n.Velocity + Wobble(t + n.Tick, key, track->first.Vary), 1, 127);
+                        score.Notes.push_back({t + n.Tick, sounding, track->first.Channel, key, velocity});
                     }
                 }
             }

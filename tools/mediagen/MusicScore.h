@@ -7,7 +7,7 @@
  *     meter 4/4
  *     loop                      # or: tail 2.5 (seconds of ring-out kept after the last bar)
  *     level -1                  # decibels against the usual loudness
- *     track lead program=12 volume=100 pan=40 reverb=50 gate=0.9
+ *     track lead program=12 volume=100 pan=40 reverb=50 gate=0.9 vary=6
  *     drums perc volume=90      # on channel 10
  *     notes tune                # note names c4 = middle C, sharps c#4, flats eb4, rests r;
  *       c5/8 e5 g5 e5 c6/4 r |  # /N is the length (1 whole ... 32), a dot adds half, t makes a triplet;
@@ -40,6 +40,7 @@ struct ScoreTrack {
     int Program = 0; ///< General MIDI program, 0-127
     int Volume = 100, Pan = 64, Reverb = 40, Chorus = 0;
     double Gate = 0.9; ///< the part of a note's length it sounds
+    int Vary = 0;      ///< each note's velocity moves by up to this much, the same way every build
 };
 
 struct ScoreNote {
