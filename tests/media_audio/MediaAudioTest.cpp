@@ -114,6 +114,24 @@ TEST_F(PackageSounds, EverySampleIsDeclaredAndDecodesAsShortMonoPcm) {
     }
 }
 
+TEST_F(PackageSounds, EverySampleAndPieceLoadsAndPlaysThroughTheSoundUnit) {
+    SetAudioBackend(nullptr); // the silent output
+    StartSound();
+    for (const char* name : SampleNames) {
+        SCOPED_TRACE(name);
+        tSample* sample = FindSample(name);
+        ASSERT_NE(sample, nullptr);
+        EXPECT_GE(sample->Play(), 0);
+    }
+    for (const char* path : {"Media/Music/Tolveks_spirit.ogg", "Media/Music/tolvek_level_sucess.ogg"}) {
+        SCOPED_TRACE(path);
+        tSample piece;
+        piece.Load(path);
+        EXPECT_GE(piece.PlayVolume(0), 0);
+    }
+    StopSound();
+}
+
 struct Piece {
     const char* Path;
     const char* Score;
