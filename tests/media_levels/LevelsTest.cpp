@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -222,6 +223,235 @@ TEST_F(PackagedLevels, EveryRoundHasWhatItNeedsToBeWon) {
     for (int type = 0; type <= 4; ++type)
         EXPECT_GE(types[type], 1) << "no round of type " << type;
     EXPECT_EQ(Set.GetLevel(Levels - 1)->LevelType, 4) << "the last level is the boss";
+}
+
+/// Where the hero can get to, with the default tuning: he walks along floors and slopes, drops off
+/// edges, jumps up to about 89 px (82 here, to leave a margin) and up to a pixel per tick sideways,
+/// passes up through floors from below, and climbs vines. Walls climbed by walking into them and
+/// pelican rides are left out, so the answer errs on the side of "unreachable".
+class Reach {
+public:
+    struct Spot {
+        int X, Y;
+        bool Vine; ///< hanging on a vine with his feet at Y, rather than standing
+    };
+
+    explicit Reach(const AttributeMap& map) : Map_(map) {
+        for (int x = MinX; x <= MaxX; x += Step)
+            for (int y = 1; y < 600; ++y)
+                if (map.OnFloorTop(float(x), float(y)))
+                    Add({x, y, false});
+        // Vine holds: columns with yellow at the feet and 64 px above, every 8 px of the climb.
+        for (int x = 0; x < 800; ++x)
+            for (int y = 64; y < 600; y += 8)
+                if (IsVine(x, y) && IsVine(x, y - 64) && !IsVine(x - 1, y))
+                    Add({x, y, true});
+    }
+
+    /// Every spot reachable from the spot nearest (x, y).
+    std::vector<bool> From(float x, float y) const {
+        std::vector<bool> seen(Spots_.size(), false);
+        int first = Nearest(x, y, 8);
+        if (first < 0)
+            return seen;
+        std::vector<int> queue{first};
+        seen[std::size_t(first)] = true;
+        while (!queue.empty()) {
+            int i = queue.back();
+            queue.pop_back();
+            for (std::size_t j = 0; j < Spots_.size(); ++j)
+                if (!seen[j] && Move(Spots_[std::size_t(i)], Spots_[j])) {
+                    seen[j] = true;
+                    queue.push_back(int(j));
+                }
+        }
+        return seen;
+    }
+
+    /// Some reached spot satisfies test.
+    template <class Test>
+    bool Any(const std::vector<bool>& reached, Test test) const {
+        for (std::size_t i = 0; i < Spots_.size(); ++i)
+            if (reached[i] && test(Spots_[i]))
+                return true;
+        return false;
+    }
+
+    /// The standing spot within tolerance of (x, y), or -1.
+    int Nearest(float x, float y, int tolerance) const {
+        int best = -1;
+        float bestDistance = 1e9f;
+        for (std::size_t i = 0; i < Spots_.size(); ++i) {
+            const Spot& s = Spots_[i];
+            float d = std::abs(float(s.X) - x) + std::abs(float(s.Y) - y);
+            if (!s.Vine && std::abs(float(s.Y) - y) <= float(tolerance) && d < bestDistance) {
+                best = int(i);
+                bestDistance = d;
+            }
+        }
+        return bestDistance <= float(tolerance) + Step ? best : -1;
+    }
+
+    static constexpr int Step = 4, MinX = 32, MaxX = 768;
+
+private:
+    bool IsVine(int x, int y) const { return Map_.Rgb(x, y) == 0xFFFF00; }
+    void Add(Spot s) { Spots_.push_back(s); }
+
+    /// The widest sideways distance of a jump that lands dy px higher (negative: lower), starting
+    /// at walking speed or, from a vine, from a standstill.
+    static double JumpReach(int dy, bool standing) {
+        if (dy > 82)
+            return -1;
+        double descent = std::sqrt((89.0 - dy) / 0.0225);
+        double ticks = 89.0 + descent;
+        return standing ? 0.85 * ticks : 0.8 * (ticks - 33.0);
+    }
+
+    bool Move(const Spot& a, const Spot& b) const {
+        int dx = std::abs(a.X - b.X), up = a.Y - b.Y;
+        if (b.Vine) {
+            // Grabbed on the way up of a jump, within 16 px of the column.
+            if (a.Vine)
+                return a.X == b.X && IsVine(a.X, std::min(a.Y, b.Y)) && ClimbConnected(a, b);
+            return dx <= 16 && up >= 0 && up <= 82;
+        }
+        if (a.Vine && b.Y > a.Y && dx <= 16 && FallsOnto(a.X, a.Y, b))
+            return true; // slides off the bottom
+        if (!a.Vine && dx == Step && std::abs(up) <= 4)
+            return true; // walks along a floor or slope
+        if (!a.Vine && dx == Step && up < 0 && FallsOnto(b.X, a.Y, b))
+            return true; // walks off an edge
+        return double(dx) <= JumpReach(up, !a.Vine);
+    }
+
+    /// Nothing solid between (x, from) and b's floor in b's column.
+    bool FallsOnto(int x, int from, const Spot& b) const {
+        for (int y = from; y < b.Y; ++y)
+            if (Map_.Solid(float(b.X), float(y)) && y > from)
+                return false;
+        return std::abs(x - b.X) <= 16;
+    }
+
+    /// Two holds on one vine with yellow all the way between them.
+    bool ClimbConnected(const Spot& a, const Spot& b) const {
+        for (int y = std::min(a.Y, b.Y) - 64; y <= std::max(a.Y, b.Y); ++y)
+            if (!IsVine(a.X, y))
+                return false;
+        return true;
+    }
+
+    const AttributeMap& Map_;
+    std::vector<Spot> Spots_;
+};
+
+TEST_F(PackagedLevels, WhatARoundIsWonWithLiesWithinTheHerosReach) {
+    for (int i = 0; i < Levels; ++i) {
+        SCOPED_TRACE("level " + std::to_string(i + 1));
+        tImagePropList* level = Set.GetLevel(i);
+        tBitmap32 map;
+        LoadFromFile(map, "Media/Attributes/LevelAttr-" + std::to_string(i + 1) + ".png");
+        AttributeMap a(map);
+        Reach reach(a);
+        std::vector<bool> fromStart = reach.From(level->StartX, level->StartY);
+        auto backHome = [&](int x, int y) {
+            std::vector<bool> back = reach.From(float(x), float(y));
+            return reach.Any(back, [&](const Reach::Spot& s) {
+                return !s.Vine && std::abs(float(s.X) - level->StartX) <= 8 && float(s.Y) == level->StartY;
+            });
+        };
+        for (const std::string& line : level->EntityLines) {
+            SCOPED_TRACE(line);
+            Entity e = ParseEntity(line);
+            float x = e.Values[0], y = e.Values[1];
+            if (e.Key == "Egg") {
+                EXPECT_TRUE(reach.Any(fromStart, [&](const Reach::Spot& s) {
+                    return !s.Vine && std::abs(float(s.X) - x) <= 16 && std::abs(float(s.Y) - y) <= 2;
+                })) << "the egg cannot be reached";
+            } else if (e.Key == "PineApple") {
+                // Picked up within 35 px of his feet, standing, jumping or on a vine.
+                EXPECT_TRUE(reach.Any(fromStart, [&](const Reach::Spot& s) {
+                    float dx = std::abs(float(s.X) - x), rise = float(s.Y) - y;
+                    return dx <= 30 && rise >= -30 && rise <= (s.Vine ? 30.0f : 110.0f);
+                })) << "the pineapple cannot be reached";
+            } else if ((e.Key == "Box" && level->LevelType == 0) || e.Key == "Chick" ||
+                       (e.Key == "Brute" && level->LevelType == 0)) {
+                // The hero must get to its floor (crates are stomped there, chicks met, the Brute's
+                // crates fall there) and back to the balloon.
+                float floorY = e.Key == "Box" ? y + 21 : y;
+                float near = e.Key == "Brute" ? 120.0f : 60.0f;
+                bool there = false, home = false;
+                for (int x2 = Reach::MinX; x2 <= Reach::MaxX && !home; x2 += Reach::Step) {
+                    if (std::abs(float(x2) - x) > near)
+                        continue;
+                    int spot = reach.Nearest(float(x2), floorY, 2);
+                    if (spot < 0 || !fromStart[std::size_t(spot)])
+                        continue;
+                    there = true;
+                    home = backHome(x2, int(floorY));
+                }
+                EXPECT_TRUE(there) << "cannot be reached from the start";
+                EXPECT_TRUE(home) << "no way back to the balloon from there";
+            }
+        }
+    }
+}
+
+/// Whether a chick led from (x, y) can walk to the balloon: chicks climb only where the floor 16 px
+/// ahead is less than 3 px higher, and splat after a drop of about 98 px (95 here).
+bool ChickWalksHome(const AttributeMap& a, float x, float y, float homeX, float homeY) {
+    auto floorNear = [&](int cx, int cy, int below) {
+        for (int r = cy - 3; r <= cy + below; ++r)
+            if (a.OnFloorTop(float(cx), float(r)))
+                return r;
+        return -1;
+    };
+    std::vector<std::pair<int, int>> queue{{int(x), int(y)}};
+    std::vector<std::vector<bool>> seen(800, std::vector<bool>(600, false));
+    seen[std::size_t(x)][std::size_t(y)] = true;
+    while (!queue.empty()) {
+        auto [cx, cy] = queue.back();
+        queue.pop_back();
+        if (std::abs(float(cx) - homeX) < 32 && std::abs(float(cy) - homeY) <= 2)
+            return true;
+        for (int dir : {-1, 1}) {
+            int nx = cx + dir;
+            if (nx < 32 || nx > 768)
+                continue;
+            int ny = floorNear(nx, cy, 95);
+            if (ny < 0)
+                continue;
+            if (ny < cy) {
+                int ahead = floorNear(std::clamp(cx + 16 * dir, 0, 799), cy, 3);
+                if (ahead >= 0 && ahead <= cy - 3)
+                    continue;
+            }
+            if (!seen[std::size_t(nx)][std::size_t(ny)]) {
+                seen[std::size_t(nx)][std::size_t(ny)] = true;
+                queue.push_back({nx, ny});
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(PackagedLevels, ChicksHaveAWalkToTheBalloon) {
+    for (int i = 0; i < Levels; ++i) {
+        tImagePropList* level = Set.GetLevel(i);
+        if (level->LevelType != 3)
+            continue;
+        SCOPED_TRACE("level " + std::to_string(i + 1));
+        tBitmap32 map;
+        LoadFromFile(map, "Media/Attributes/LevelAttr-" + std::to_string(i + 1) + ".png");
+        AttributeMap a(map);
+        for (const std::string& line : level->EntityLines) {
+            Entity e = ParseEntity(line);
+            if (e.Key == "Chick") {
+                EXPECT_TRUE(ChickWalksHome(a, e.Values[0], e.Values[1], level->StartX, level->StartY))
+                    << line;
+            }
+        }
+    }
 }
 
 } // namespace
