@@ -104,14 +104,17 @@ RenderedMusic RenderScore(const Score& score, const std::string& soundFont) {
     const std::int64_t lastOff = events.empty() ? 0 : events.back().Frame;
     const double tail = score.Loop ? LoopRingOut : score.Tail;
     const std::int64_t total = std::max(body, lastOff) + std::llround(tail * MusicRate);
-    std::vector<float> left(std::size_t(total), 0.0f), right(std::size_t(total), 0.0f);
+    // Left and right interleaved, as the encoder and the game take them.
+    RenderedMusic out;
+    std::vector<float>& pcm = out.Frames;
+    pcm.assign(std::size_t(2 * total), 0.0f);
     std::int64_t done = 0;
     auto renderTo = [&](std::int64_t frame) {
         frame = std::min(frame, total);
         while (done < frame) {
             const int n = int(std::min<std::int64_t>(frame - done, 4096));
-            Check(fluid_synth_write_float(synth.get(), n, left.data(), int(done), 1, right.data(), int(done),
-                                          1),
+            Check(fluid_synth_write_float(synth.get(), n, pcm.data(), int(2 * done), 2, pcm.data(),
+                                          int(2 * done + 1), 2),
                   "render");
             done += n;
         }
@@ -125,22 +128,21 @@ RenderedMusic RenderScore(const Score& score, const std::string& soundFont) {
     }
     renderTo(total);
 
-    std::int64_t length = total;
+    std::size_t length = std::size_t(total);
     if (score.Loop) {
         // What rings past the loop's end sounds over its start on every repeat.
-        for (std::int64_t j = body; j < total; ++j) {
-            left[std::size_t(j % body)] += left[std::size_t(j)];
-            right[std::size_t(j % body)] += right[std::size_t(j)];
+        const std::size_t loop = std::size_t(body);
+        for (std::size_t j = loop; j < length; ++j) {
+            pcm[2 * (j % loop)] += pcm[2 * j];
+            pcm[2 * (j % loop) + 1] += pcm[2 * j + 1];
         }
-        length = body;
+        length = loop;
     }
 
     double peak = 0, energy = 0;
-    for (std::int64_t i = 0; i < length; ++i) {
-        peak = std::max(
-            {peak, double(std::fabs(left[std::size_t(i)])), double(std::fabs(right[std::size_t(i)]))});
-        energy += double(left[std::size_t(i)]) * left[std::size_t(i)] +
-                  double(right[std::size_t(i)]) * right[std::size_t(i)];
+    for (std::size_t i = 0; i < 2 * length; ++i) {
+        peak = std::max(peak, double(std::fabs(pcm[i])));
+        energy += double(pcm[i]) * pcm[i];
     }
     if (peak <= 0)
         throw std::runtime_error(score.File + ": the score renders silence");
@@ -150,22 +152,20 @@ RenderedMusic RenderScore(const Score& score, const std::string& soundFont) {
     if (!score.Loop) {
         // Trim the silent end of the tail, then fade the rest out.
         const float quiet = float(1e-4 / gain);
-        while (length > body && std::fabs(left[std::size_t(length - 1)]) < quiet &&
-               std::fabs(right[std::size_t(length - 1)]) < quiet)
+        while (length > std::size_t(body) && std::fabs(pcm[2 * length - 2]) < quiet &&
+               std::fabs(pcm[2 * length - 1]) < quiet)
             --length;
-        const std::int64_t fade = std::min<std::int64_t>(length, MusicRate * 3 / 10);
-        for (std::int64_t i = 0; i < fade; ++i) {
+        const std::size_t fade = std::min<std::size_t>(length, MusicRate * 3 / 10);
+        for (std::size_t i = 0; i < fade; ++i) {
             const float f = float(i) / float(fade);
-            left[std::size_t(length - 1 - i)] *= f;
-            right[std::size_t(length - 1 - i)] *= f;
+            pcm[2 * (length - 1 - i)] *= f;
+            pcm[2 * (length - 1 - i) + 1] *= f;
         }
     }
-    RenderedMusic out;
-    out.Frames.resize(std::size_t(2 * length));
-    for (std::int64_t i = 0; i < length; ++i) {
-        out.Frames[std::size_t(2 * i)] = float(left[std::size_t(i)] * gain);
-        out.Frames[std::size_t(2 * i + 1)] = float(right[std::size_t(i)] * gain);
-    }
+    pcm.resize(2 * length);
+    pcm.shrink_to_fit();
+    for (float& v : pcm)
+        v = float(v * gain);
     return out;
 }
 
