@@ -250,6 +250,10 @@ void RuinsBackdrop(cairo_t* cr, const Palette& pal, const Theme& t, ArtRandom& r
     for (int i = 0; i < 4; ++i)
         Cloud(cr, pal, rnd.Range(0, 800), rnd.Range(40, 170), rnd.Range(110, 190), rnd.Range(30, 45),
               std::uint32_t(rnd.Range(1, 1e6)));
+    // The evening light warms the clouds too.
+    cairo_rectangle(cr, 0, 0, 800, 400);
+    SetColour(cr, Hex(0xff9a50, 0.18));
+    cairo_fill(cr);
     for (int i = 0; i < 4; ++i)
         Mountain(cr, pal, rnd.Range(0, 800), 400, rnd.Range(260, 360), rnd.Range(150, 230), t.Haze, 0.55);
     Ziggurat(cr, pal, rnd.Range(450, 700), 425, 200, t.Haze, 0.62);
@@ -598,6 +602,14 @@ Picture PropPicture(const Palette& pal, const LevelPropKind& kind) {
             cairo_close_path(pen);
             FillShaded(pen, Hex(0xffb3a0), 4, h, 0.3, 0.2);
             Outline(pen, 1.5, pal["outline"]);
+            // Ridges fanning out from the hinge.
+            for (int k = -2; k <= 2; ++k) {
+                cairo_move_to(pen, 20, h - 4);
+                cairo_line_to(pen, 20 + k * 5.5, 9 + std::abs(k) * 2.5);
+                SetColour(pen, WithAlpha(Hex(0xb0503a), 0.7));
+                cairo_set_line_width(pen, 1.2);
+                cairo_stroke(pen);
+            }
             Star(pen, 46, h - 10, 9, 4, -M_PI / 2);
             FillRound(pen, pal["orange"], 46, h - 10, 9, 44, h - 13);
             Outline(pen, 1.5, pal["outline"]);
