@@ -102,6 +102,11 @@ int Resources(const std::string& path) {
 
 int Check(const std::string& path) {
     LoadDefinitions(path);
+#ifdef PLIX_WITH_SOUND
+    // Samples load through the mixer's file callbacks, which only a started sound system has; with
+    // no audio back end installed it starts on its silent output.
+    StartSound();
+#endif
     int failed = 0;
     // Definitions of classes nobody knows are skipped by the game without a word: say so here.
     for (const std::string& file : ListPackageFiles(".dukres")) {
@@ -131,6 +136,9 @@ int Check(const std::string& path) {
         }
     }
     std::printf("%zu resources checked, %d failed\n", all.size(), failed);
+#ifdef PLIX_WITH_SOUND
+    StopSound();
+#endif
     return failed ? 1 : 0;
 }
 
