@@ -53,6 +53,11 @@ int NoDisplay(const std::string& cause) {
 // The units' initialisation, in the order the game needs them.
 void InitialiseUnits(const std::string& exeFolder) {
     SetExecutableFolder(exeFolder);
+    // Without the codec the binding writes its one stderr line and then tells the player in a box;
+    // SDL can show one before anything else of it is up.
+    NQNMessageBoxHook = [](const std::string& text) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Tolvek the monkey", text.c_str(), nullptr);
+    };
     InitNQN();
     InitPallixImages32();
     InitPallixSprites32();
