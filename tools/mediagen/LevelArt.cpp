@@ -190,9 +190,9 @@ void JungleBackdrop(cairo_t* cr, const Palette& pal, const Theme& t, ArtRandom& 
                  Mix(layer == 2 ? pal["leaf"] : pal["leaf-light"], t.Haze, haze));
     }
     // Bushes along the bottom of the view.
-    for (int i = 0; i < 26; ++i) {
-        double x = rnd.Range(0, 800), y = rnd.Range(500, 590);
-        Leaf(cr, pal, x, y, -M_PI / 2 + rnd.Range(-0.9, 0.9), rnd.Range(30, 55), rnd.Range(7, 11),
+    for (int i = 0; i < 40; ++i) {
+        double x = rnd.Range(0, 800), y = rnd.Range(565, 600);
+        Leaf(cr, pal, x, y, -M_PI / 2 + rnd.Range(-0.9, 0.9), rnd.Range(45, 85), rnd.Range(8, 13),
              Mix(rnd.Next() < 0.5 ? pal["leaf"] : pal["leaf-dark"], t.Haze, 0.25));
     }
     // The canopy along the top edge: a thick roof of leaves, nothing hanging down from it.
@@ -282,8 +282,8 @@ void RuinsBackdrop(cairo_t* cr, const Palette& pal, const Theme& t, ArtRandom& r
     HillBand(cr, 430, 16, rnd.Range(0, 6), Mix(pal["leaf"], t.Haze, 0.5));
     HillBand(cr, 520, 12, rnd.Range(0, 6), Mix(pal["leaf"], t.Haze, 0.25));
     for (int i = 0; i < 22; ++i) {
-        double x = rnd.Range(0, 800), y = rnd.Range(520, 595);
-        Leaf(cr, pal, x, y, -M_PI / 2 + rnd.Range(-0.9, 0.9), rnd.Range(26, 46), rnd.Range(6, 10),
+        double x = rnd.Range(0, 800), y = rnd.Range(565, 600);
+        Leaf(cr, pal, x, y, -M_PI / 2 + rnd.Range(-0.9, 0.9), rnd.Range(40, 75), rnd.Range(7, 12),
              Mix(rnd.Next() < 0.5 ? pal["leaf"] : pal["leaf-dark"], t.Haze, 0.2));
     }
 }
