@@ -9,6 +9,7 @@
 #include "graphics/PallixSprites32.h"
 #include "package/PackageFiles.h"
 #include "resources/PallixResources.h"
+#include "sound/PallixSound.h"
 
 #include <gtest/gtest.h>
 
@@ -67,11 +68,13 @@ protected:
         InitPallixImages32();
         InitPallixSprites32();
         InitPallixFonts32();
+        StartSound(); // samples load through the sound system's file callbacks (silent output here)
         BindNQNLibrary(Env("TOLVEK_BIN_DIR") + "/" + NQNLibraryName);
         MountPackage(Package);
         LoadAllResourceDefinitions();
     }
     static void TearDownTestSuite() {
+        StopSound();
         FreeAllResources();
         UnmountAllPackages();
         UnbindNQN();
@@ -154,6 +157,9 @@ TEST_F(MediaPackage, EveryReadyNameResolvesToItsKind) {
         } else if (row.Kind == "font") {
             EXPECT_NE(dynamic_cast<tFontResource*>(r), nullptr);
             EXPECT_NE(FindFont(row.Name), nullptr);
+        } else if (row.Kind == "sample") {
+            EXPECT_NE(dynamic_cast<tSampleResource*>(r), nullptr);
+            EXPECT_NE(FindSample(row.Name), nullptr);
         }
     }
 }
