@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <queue>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,13 @@ public:
             for (int y = 64; y < 600; y += 8)
                 if (IsVine(x, y) && IsVine(x, y - 64) && !IsVine(x - 1, y))
                     Add({x, y, true});
+        Moves_.resize(Spots_.size());
+        for (std::size_t i = 0; i < Spots_.size(); ++i)
+            for (std::size_t j = 0; j < Spots_.size(); ++j) {
+                double ticks = i == j ? -1 : Ticks(Spots_[i], Spots_[j]);
+                if (ticks >= 0)
+                    Moves_[i].push_back({int(j), ticks});
+            }
     }
 
     /// Every spot reachable from the spot nearest (x, y).
@@ -259,14 +267,40 @@ public:
         while (!queue.empty()) {
             int i = queue.back();
             queue.pop_back();
-            for (std::size_t j = 0; j < Spots_.size(); ++j)
-                if (!seen[j] && Move(Spots_[std::size_t(i)], Spots_[j])) {
-                    seen[j] = true;
-                    queue.push_back(int(j));
+            for (const Edge& e : Moves_[std::size_t(i)])
+                if (!seen[std::size_t(e.To)]) {
+                    seen[std::size_t(e.To)] = true;
+                    queue.push_back(e.To);
                 }
         }
         return seen;
     }
+
+    /// The fewest ticks from spot `from` to a spot that satisfies test, and that spot (-1: none).
+    template <class Test>
+    std::pair<double, int> Nearest(int from, Test test) const {
+        std::vector<double> best(Spots_.size(), 1e18);
+        using Item = std::pair<double, int>;
+        std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+        best[std::size_t(from)] = 0;
+        open.push({0, from});
+        while (!open.empty()) {
+            auto [ticks, i] = open.top();
+            open.pop();
+            if (ticks > best[std::size_t(i)])
+                continue;
+            if (test(Spots_[std::size_t(i)]))
+                return {ticks, i};
+            for (const Edge& e : Moves_[std::size_t(i)])
+                if (ticks + e.Ticks < best[std::size_t(e.To)]) {
+                    best[std::size_t(e.To)] = ticks + e.Ticks;
+                    open.push({ticks + e.Ticks, e.To});
+                }
+        }
+        return {0, -1};
+    }
+
+    const Spot& At(int i) const { return Spots_[std::size_t(i)]; }
 
     /// Some reached spot satisfies test.
     template <class Test>
@@ -308,21 +342,26 @@ private:
         return standing ? 0.85 * ticks : 0.8 * (ticks - 33.0);
     }
 
-    bool Move(const Spot& a, const Spot& b) const {
+    /// Ticks a move from a to b takes at best, or -1 when the hero cannot make it.
+    double Ticks(const Spot& a, const Spot& b) const {
         int dx = std::abs(a.X - b.X), up = a.Y - b.Y;
+        auto fall = [](int drop) { return std::sqrt(2.0 * std::max(drop, 0) / 0.045); };
         if (b.Vine) {
-            // Grabbed on the way up of a jump, within 16 px of the column.
+            // Climbing one vine at a pixel a tick, or grabbed on the way up of a jump within 16 px.
             if (a.Vine)
-                return a.X == b.X && IsVine(a.X, std::min(a.Y, b.Y)) && ClimbConnected(a, b);
-            return dx <= 16 && up >= 0 && up <= 82;
+                return a.X == b.X && ClimbConnected(a, b) ? std::abs(up) : -1;
+            return dx <= 16 && up >= 0 && up <= 82 ? 50 : -1;
         }
         if (a.Vine && b.Y > a.Y && dx <= 16 && FallsOnto(a.X, a.Y, b))
-            return true; // slides off the bottom
+            return fall(-up); // slides off the bottom
         if (!a.Vine && dx == Step && std::abs(up) <= 4)
-            return true; // walks along a floor or slope
+            return Step; // walks along a floor or slope
         if (!a.Vine && dx == Step && up < 0 && FallsOnto(b.X, a.Y, b))
-            return true; // walks off an edge
-        return double(dx) <= JumpReach(up, !a.Vine);
+            return Step + fall(-up); // walks off an edge
+        double reach = JumpReach(up, !a.Vine);
+        if (reach < 0 || double(dx) > reach)
+            return -1;
+        return std::max(89.0 + std::sqrt((89.0 - up) / 0.0225), dx / 0.9);
     }
 
     /// Nothing solid between (x, from) and b's floor in b's column.
@@ -341,8 +380,13 @@ private:
         return true;
     }
 
+    struct Edge {
+        int To;
+        double Ticks;
+    };
     const AttributeMap& Map_;
     std::vector<Spot> Spots_;
+    std::vector<std::vector<Edge>> Moves_;
 };
 
 TEST_F(PackagedLevels, WhatARoundIsWonWithLiesWithinTheHerosReach) {
@@ -451,6 +495,54 @@ TEST_F(PackagedLevels, ChicksHaveAWalkToTheBalloon) {
                     << line;
             }
         }
+    }
+}
+
+TEST_F(PackagedLevels, BonusPineapplesCanAllBeTakenBeforeTheClockRunsOut) {
+    for (int i = 0; i < Levels; ++i) {
+        tImagePropList* level = Set.GetLevel(i);
+        if (level->LevelType != 1)
+            continue;
+        SCOPED_TRACE("level " + std::to_string(i + 1));
+        tBitmap32 map;
+        LoadFromFile(map, "Media/Attributes/LevelAttr-" + std::to_string(i + 1) + ".png");
+        AttributeMap a(map);
+        Reach reach(a);
+        std::vector<std::pair<float, float>> left;
+        for (const std::string& line : level->EntityLines) {
+            Entity e = ParseEntity(line);
+            if (e.Key == "PineApple")
+                left.push_back({e.Values[0], e.Values[1]});
+        }
+        // Greedily to the nearest pineapple each time: a tour no shorter than the best one. A pick
+        // that needs a jump costs one more jump. The round gives 6000 ticks; a player is no robot,
+        // so the tour must fit in 4500.
+        auto takes = [](const Reach::Spot& s, std::pair<float, float> p) {
+            float dx = std::abs(float(s.X) - p.first), rise = float(s.Y) - p.second;
+            return dx <= 30 && rise >= -30 && rise <= (s.Vine ? 30.0f : 110.0f);
+        };
+        int at = reach.Nearest(level->StartX, level->StartY, 8);
+        ASSERT_GE(at, 0);
+        double total = 0;
+        while (!left.empty()) {
+            auto [ticks, next] = reach.Nearest(at, [&](const Reach::Spot& s) {
+                for (auto p : left)
+                    if (takes(s, p))
+                        return true;
+                return false;
+            });
+            ASSERT_GE(next, 0) << "a pineapple out of reach";
+            total += ticks;
+            at = next;
+            const Reach::Spot& s = reach.At(at);
+            for (std::size_t k = left.size(); k-- > 0;)
+                if (takes(s, left[k])) {
+                    if (!s.Vine && float(s.Y) - left[k].second > 30)
+                        total += 90;
+                    left.erase(left.begin() + std::ptrdiff_t(k));
+                }
+        }
+        EXPECT_LE(total, 4500) << "ticks for the whole tour";
     }
 }
 
