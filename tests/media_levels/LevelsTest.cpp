@@ -498,6 +498,44 @@ TEST_F(PackagedLevels, ChicksHaveAWalkToTheBalloon) {
     }
 }
 
+TEST_F(PackagedLevels, TomatoesComeToRestWhereTheHeroCanPickThemUp) {
+    for (int i = 0; i < Levels; ++i) {
+        tImagePropList* level = Set.GetLevel(i);
+        if (level->LevelType != 4)
+            continue;
+        SCOPED_TRACE("level " + std::to_string(i + 1));
+        tBitmap32 map;
+        LoadFromFile(map, "Media/Attributes/LevelAttr-" + std::to_string(i + 1) + ".png");
+        AttributeMap a(map);
+        Reach reach(a);
+        std::vector<bool> fromStart = reach.From(level->StartX, level->StartY);
+        float bossX = 0, bossY = 0;
+        for (const std::string& line : level->EntityLines) {
+            Entity e = ParseEntity(line);
+            if (e.Key == "Brute") {
+                bossX = e.Values[0];
+                bossY = e.Values[1];
+            }
+        }
+        // A tomato goes to a free spot, never above the boss, sinks until 16 px above a floor, and
+        // is picked up by the hero standing within 24 px.
+        for (int y = 50; y < 550; y += 20)
+            for (int x = 50; x < 750; x += 20) {
+                if (!a.FreeSpot(x, y) || (float(y) < bossY && std::abs(float(x) - bossX) < 100))
+                    continue;
+                int rest = y;
+                while (!a.Solid(float(x), float(rest + 16)))
+                    ++rest;
+                EXPECT_TRUE(reach.Any(fromStart,
+                                      [&](const Reach::Spot& s) {
+                                          return !s.Vine &&
+                                                 std::hypot(float(s.X - x), float(s.Y - rest)) < 24;
+                                      }))
+                    << "a tomato resting at " << x << "," << rest << " is out of reach";
+            }
+    }
+}
+
 TEST_F(PackagedLevels, BonusPineapplesCanAllBeTakenBeforeTheClockRunsOut) {
     for (int i = 0; i < Levels; ++i) {
         tImagePropList* level = Set.GetLevel(i);
