@@ -177,16 +177,32 @@ int main(int, char**) {
     std::filesystem::current_path(exeFolder, ec);
     InitialiseUnits(exeFolder);
 
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool noSession = (!x11 || !*x11) && (!wayland || !*wayland);
+    // With no desktop session and no driver asked for, probing the drivers only adds their own
+    // complaints to ours.
+    if (noSession && (!chosen || !*chosen))
+        return NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    if (x11 && *x11 && (!wayland || !*wayland) && (!chosen || !*chosen))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (x11 && *x11)
+            return NoDisplay(std::string("the X display ") + x11 + " could not be opened: " + SDL_GetError());
         return NoDisplay(SDL_GetError());
+    }
     // Without a display SDL quietly falls back to a driver that shows nothing; only an explicit
     // choice of such a driver (tests) may use one.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
     if (driver && (!chosen || !*chosen) &&
         (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) {
         SDL_Quit();
-        return NoDisplay("DISPLAY is not set and no other video driver works");
+        return NoDisplay(std::string("the display ") +
+                         (x11 && *x11 ? x11
+                          : wayland   ? wayland
+                                      : "") +
+                         " could not be opened");
     }
 
     int status = 0;
