@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build tools
-  cmake ninja-build pkg-config make g++ clang libclang-rt-14-dev clang-format
+  cmake ninja-build pkg-config make g++ git clang libclang-rt-14-dev clang-format
   # libraries the game links
   libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libvorbis-dev libogg-dev
   # media builder: drawing, text, music synthesis
