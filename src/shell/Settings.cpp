@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -164,6 +165,19 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
         ::unlink(temp.c_str());
         return false;
     };
+    // mkstemp makes the file private; the replacement keeps the old file's mode, or gets the
+    // ordinary mode of a new file.
+    struct stat old {};
+    mode_t mode = 0;
+    if (::stat(path.c_str(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0)
+        return fail(errno);
     const char* p = data.data();
     std::size_t left = data.size();
     while (left > 0) {

@@ -134,10 +134,13 @@ TEST(SettingsFile, WriteReplacesAtomically) {
     TempFolder dir;
     const std::string path = dir.File("TolvekData.cfg");
     WriteAll(path, "FullScreen=1\r\n");
+    fs::permissions(path, fs::perms(0644));
     tSettings s;
     s.FullScreen = false;
     ASSERT_TRUE(WriteSettingsFile(path, s));
     EXPECT_EQ(ReadAll(path), FormatSettings(s));
+    // The replacement keeps the old file's mode rather than the temporary file's private one.
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms(0644));
     // No temporary file stays behind.
     int files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Path))
