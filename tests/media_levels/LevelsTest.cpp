@@ -301,6 +301,7 @@ public:
     }
 
     const Spot& At(int i) const { return Spots_[std::size_t(i)]; }
+    int Size() const { return int(Spots_.size()); }
 
     /// Some reached spot satisfies test.
     template <class Test>
@@ -495,6 +496,25 @@ TEST_F(PackagedLevels, ChicksHaveAWalkToTheBalloon) {
                     << line;
             }
         }
+    }
+}
+
+TEST_F(PackagedLevels, EveryFloorIsInTheHerosReach) {
+    for (int i = 0; i < Levels; ++i) {
+        SCOPED_TRACE("level " + std::to_string(i + 1));
+        tImagePropList* level = Set.GetLevel(i);
+        tBitmap32 map;
+        LoadFromFile(map, "Media/Attributes/LevelAttr-" + std::to_string(i + 1) + ".png");
+        AttributeMap a(map);
+        Reach reach(a);
+        std::vector<bool> fromStart = reach.From(level->StartX, level->StartY);
+        int lost = 0, firstX = 0, firstY = 0;
+        for (int k = 0; k < reach.Size(); ++k)
+            if (!reach.At(k).Vine && !fromStart[std::size_t(k)] && lost++ == 0) {
+                firstX = reach.At(k).X;
+                firstY = reach.At(k).Y;
+            }
+        EXPECT_EQ(lost, 0) << "floor out of reach, the first at " << firstX << "," << firstY;
     }
 }
 
