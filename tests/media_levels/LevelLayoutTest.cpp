@@ -87,6 +87,7 @@ TEST(LevelLayout, MistakesAreRefusedWithTheirPlace) {
         {"type = EggRescue\nground 0 800 572\nEgg 20 500\n", "outside the walkable"},
         {"type = EggRescue\nstart = 100 572\nground 0 200 572\nEgg 400 500\n", "no floor below Egg"},
         {"type = EggRescue\nground 0 800 572\nEgg 100 500\nprop statue 1 2\n", "unknown prop"},
+        {"type = EggRescue\nground 0 800 572\nEgg 100 500\nprop fern 300 540\n", "does not stand on a floor"},
         {"type = Race\n", "unknown round type"},
         {"type = EggRescue\nground 0 800\n", "ground needs 3 numbers"},
     };

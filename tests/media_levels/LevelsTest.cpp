@@ -100,9 +100,30 @@ TEST_F(PackagedLevels, EveryLevelComposesOverItsAttributeMap) {
         EXPECT_EQ(background.Height(), 600);
         tBitmap32 target(map.Width(), map.Height());
         EXPECT_NO_THROW(level->Compose(target));
-        level->ReleaseImages();
-        for (const auto& prop : level->Props)
+        // Props change the picture where their matrix puts them, and nowhere else.
+        std::vector<tRect> places;
+        for (const auto& prop : level->Props) {
             EXPECT_EQ(prop->Color >> 24, 0xFFu) << prop->ImageName << " is drawn see-through";
+            tBitmap32 picture;
+            LoadFromFile(picture, prop->ImageName);
+            tRect r = prop->Transformation.GetTransformedBounds(
+                tFloatRect{0, 0, double(picture.Width()), double(picture.Height())});
+            places.push_back({r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1});
+            int changed = 0;
+            for (int y = std::max(0, r.Top); y < std::min(600, r.Bottom); ++y)
+                for (int x = std::max(0, r.Left); x < std::min(800, r.Right); ++x)
+                    changed += target.Pixel(x, y) != background.Pixel(x, y);
+            EXPECT_GT(changed, 100) << prop->ImageName << " leaves no mark";
+        }
+        int stray = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                if (target.Pixel(x, y) != background.Pixel(x, y) &&
+                    std::none_of(places.begin(), places.end(),
+                                 [&](const tRect& r) { return r.Contains(x, y); }))
+                    ++stray;
+        EXPECT_EQ(stray, 0) << "pixels changed outside every prop";
+        level->ReleaseImages();
         // Only white, yellow and black: sparks take any other colour for a wall.
         AttributeMap a(map);
         int odd = 0;

@@ -262,6 +262,10 @@ void LevelLayout::Check() const {
         for (int dx = -30; dx <= 30; dx += 5)
             if (Solid(int(StartX) + dx, int(StartY) - dy))
                 fail("the balloon at the start has no room above it");
+    // Props stand on a floor: solid just under their foot, air a little above it.
+    for (const LevelProp& p : Props)
+        if (!Solid(int(p.X), int(p.Y) + 2) || Solid(int(p.X), int(p.Y) - 4))
+            fail("prop " + p.Name + " at " + Num(p.X) + "," + Num(p.Y) + " does not stand on a floor");
     std::map<std::string, int> count;
     for (const LevelEntity& e : Entities) {
         ++count[e.Key];
