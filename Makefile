@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 CTEST      := ctest --no-tests=error --output-on-failure -j$(JOBS)
 
-.PHONY: all deps configure build play test test-unit test-asan test-fuzz format bench clean
+.PHONY: all deps configure build play test test-unit test-asan test-tsan test-fuzz format bench clean
 
 all: build
 
@@ -24,7 +24,7 @@ play: build
 
 # Unit and integration tests in the main tree, then again under ASan+UBSan, then each fuzz
 # target for a few seconds when clang is there.
-test: test-unit test-asan test-fuzz
+test: test-unit test-asan test-tsan test-fuzz
 
 test-unit: build
 	cd $(BUILD) && $(CTEST)
@@ -34,6 +34,14 @@ test-asan: build
 	  -DTOLVEK_MEDIA=OFF -DTOLVEK_BENCH=OFF -DTOLVEK_MEDIA_PACKAGE=$(CURDIR)/$(BUILD)/bin/Media.Plix >/dev/null
 	cmake --build $(BUILD)/asan -j$(JOBS)
 	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(CTEST) -LE no-asan
+
+# The code that runs on more than one thread (the mixer and music player, the multimedia timer)
+# once more under ThreadSanitizer.
+test-tsan: build
+	@cmake -S . -B $(BUILD)/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEK_THREAD_SANITIZE=ON \
+	  -DTOLVEK_MEDIA=OFF -DTOLVEK_BENCH=OFF -DTOLVEK_MEDIA_PACKAGE=$(CURDIR)/$(BUILD)/bin/Media.Plix >/dev/null
+	cmake --build $(BUILD)/tsan -j$(JOBS) --target sound_test shell_test
+	cd $(BUILD)/tsan && TSAN_OPTIONS=halt_on_error=1 $(CTEST) -R '^(FMODErrorText|FormTest|InputTest|LoadingTest|MMTimer|MessageQueue|MixerStart|MixerTest|MusicTest|MusicThreads|OggDecoder|PallixSoundTest|SettingsFile|SettingsFolder|SoundDecoders|SoundStart|TuningTest|WavDecoder)\.'
 
 test-fuzz: deps
 	@if command -v clang++ >/dev/null 2>&1; then \
