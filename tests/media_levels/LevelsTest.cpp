@@ -136,6 +136,43 @@ TEST_F(PackagedLevels, EveryLevelComposesOverItsAttributeMap) {
     }
 }
 
+TEST_F(PackagedLevels, BackgroundsShowTheFloorsAndVinesOfTheirMaps) {
+    auto luma = [](tColor32 c) { return (((c >> 16) & 255) * 3 + ((c >> 8) & 255) * 6 + (c & 255)) / 10; };
+    for (int i = 0; i < Levels; ++i) {
+        SCOPED_TRACE("level " + std::to_string(i + 1));
+        tImagePropList* level = Set.GetLevel(i);
+        tBitmap32 map, background;
+        LoadFromFile(map, "Media/Attributes/LevelAttr-" + std::to_string(i + 1) + ".png");
+        LoadFromFile(background, level->BackgroundName);
+        AttributeMap a(map);
+        // Floor edges are drawn with the dark outline of the house style (grass hides a few).
+        int edges = 0, outlined = 0, vine = 0, green = 0;
+        for (int y = 1; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) {
+                if (a.OnFloorTop(float(x), float(y))) {
+                    ++edges;
+                    bool dark = false;
+                    for (int d = -4; d <= 4 && !dark; ++d)
+                        dark = y + d < 600 && luma(background.Pixel(x, y + d)) < 90;
+                    outlined += dark;
+                }
+                if (a.Rgb(x, y) == 0xFFFF00 && a.Rgb(x - 1, y) != 0xFFFF00) {
+                    // A vine: green stem or dark outline across its yellow columns.
+                    ++vine;
+                    bool stem = false;
+                    for (int d = -4; d <= 6 && !stem; ++d) {
+                        tColor32 c = background.Pixel(std::clamp(x + d, 0, 799), y);
+                        int r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+                        stem = luma(c) < 70 || (g > r + 20 && g > b + 20);
+                    }
+                    green += stem;
+                }
+            }
+        EXPECT_GE(outlined * 100, edges * 90) << outlined << " of " << edges << " floor edges drawn";
+        EXPECT_GE(green * 100, vine * 95) << green << " of " << vine << " vine rows drawn";
+    }
+}
+
 TEST_F(PackagedLevels, StartsAndEntitiesStandWhereTheyMust) {
     for (int i = 0; i < Levels; ++i) {
         SCOPED_TRACE("level " + std::to_string(i + 1));
