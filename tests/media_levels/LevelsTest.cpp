@@ -81,6 +81,10 @@ protected:
         Set.LoadFromStream(stream);
     }
     void TearDown() override { UnmountAllPackages(); }
+    /// The attribute map of level index i, as the level loads it.
+    static void LoadMap(tBitmap32& map, int i) {
+        LoadFromFile(map, "Media/Attributes/LevelAttr-" + std::to_string(i + 1) + ".png");
+    }
 
     tLevelSet Set{100};
 };
@@ -91,7 +95,7 @@ TEST_F(PackagedLevels, EveryLevelComposesOverItsAttributeMap) {
         tImagePropList* level = Set.GetLevel(i);
         ASSERT_FALSE(level->BackgroundName.empty());
         tBitmap32 map;
-        LoadFromFile(map, "Media/Attributes/LevelAttr-" + std::to_string(i + 1) + ".png");
+        LoadMap(map, i);
         ASSERT_EQ(map.Width(), 800);
         ASSERT_EQ(map.Height(), 600);
         tBitmap32 background;
@@ -142,7 +146,7 @@ TEST_F(PackagedLevels, BackgroundsShowTheFloorsAndVinesOfTheirMaps) {
         SCOPED_TRACE("level " + std::to_string(i + 1));
         tImagePropList* level = Set.GetLevel(i);
         tBitmap32 map, background;
-        LoadFromFile(map, "Media/Attributes/LevelAttr-" + std::to_string(i + 1) + ".png");
+        LoadMap(map, i);
         LoadFromFile(background, level->BackgroundName);
         AttributeMap a(map);
         // Floor edges are drawn with the dark outline of the house style (grass hides a few).
@@ -178,7 +182,7 @@ TEST_F(PackagedLevels, StartsAndEntitiesStandWhereTheyMust) {
         SCOPED_TRACE("level " + std::to_string(i + 1));
         tImagePropList* level = Set.GetLevel(i);
         tBitmap32 map;
-        LoadFromFile(map, "Media/Attributes/LevelAttr-" + std::to_string(i + 1) + ".png");
+        LoadMap(map, i);
         AttributeMap a(map);
         // The balloon lands on the start: a floor, with the air above it free.
         EXPECT_TRUE(a.OnFloorTop(level->StartX, level->StartY));
@@ -223,7 +227,7 @@ TEST_F(PackagedLevels, EveryRoundHasWhatItNeedsToBeWon) {
         ASSERT_LE(level->LevelType, 4);
         ++types[level->LevelType];
         tBitmap32 map;
-        LoadFromFile(map, "Media/Attributes/LevelAttr-" + std::to_string(i + 1) + ".png");
+        LoadMap(map, i);
         AttributeMap a(map);
         std::map<std::string, int> count;
         std::vector<Entity> brutes;
@@ -457,7 +461,7 @@ TEST_F(PackagedLevels, WhatARoundIsWonWithLiesWithinTheHerosReach) {
         SCOPED_TRACE("level " + std::to_string(i + 1));
         tImagePropList* level = Set.GetLevel(i);
         tBitmap32 map;
-        LoadFromFile(map, "Media/Attributes/LevelAttr-" + std::to_string(i + 1) + ".png");
+        LoadMap(map, i);
         AttributeMap a(map);
         Reach reach(a);
         std::vector<bool> fromStart = reach.From(level->StartX, level->StartY);
@@ -549,7 +553,7 @@ TEST_F(PackagedLevels, ChicksHaveAWalkToTheBalloon) {
             continue;
         SCOPED_TRACE("level " + std::to_string(i + 1));
         tBitmap32 map;
-        LoadFromFile(map, "Media/Attributes/LevelAttr-" + std::to_string(i + 1) + ".png");
+        LoadMap(map, i);
         AttributeMap a(map);
         for (const std::string& line : level->EntityLines) {
             Entity e = ParseEntity(line);
@@ -566,7 +570,7 @@ TEST_F(PackagedLevels, EveryFloorIsInTheHerosReach) {
         SCOPED_TRACE("level " + std::to_string(i + 1));
         tImagePropList* level = Set.GetLevel(i);
         tBitmap32 map;
-        LoadFromFile(map, "Media/Attributes/LevelAttr-" + std::to_string(i + 1) + ".png");
+        LoadMap(map, i);
         AttributeMap a(map);
         Reach reach(a);
         std::vector<bool> fromStart = reach.From(level->StartX, level->StartY);
@@ -587,7 +591,7 @@ TEST_F(PackagedLevels, TomatoesComeToRestWhereTheHeroCanPickThemUp) {
             continue;
         SCOPED_TRACE("level " + std::to_string(i + 1));
         tBitmap32 map;
-        LoadFromFile(map, "Media/Attributes/LevelAttr-" + std::to_string(i + 1) + ".png");
+        LoadMap(map, i);
         AttributeMap a(map);
         Reach reach(a);
         std::vector<bool> fromStart = reach.From(level->StartX, level->StartY);
@@ -625,7 +629,7 @@ TEST_F(PackagedLevels, BonusPineapplesCanAllBeTakenBeforeTheClockRunsOut) {
             continue;
         SCOPED_TRACE("level " + std::to_string(i + 1));
         tBitmap32 map;
-        LoadFromFile(map, "Media/Attributes/LevelAttr-" + std::to_string(i + 1) + ".png");
+        LoadMap(map, i);
         AttributeMap a(map);
         Reach reach(a);
         std::vector<std::pair<float, float>> left;
