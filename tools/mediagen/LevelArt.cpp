@@ -94,6 +94,18 @@ void DistantPalm(cairo_t* cr, const Palette& pal, double x, double base, double 
     }
 }
 
+/// A bird far off: two thin wing curves.
+void Bird(cairo_t* cr, double x, double y, double size, Rgba colour) {
+    cairo_move_to(cr, x - size, y - size * 0.2);
+    cairo_curve_to(cr, x - size * 0.6, y - size * 0.6, x - size * 0.2, y - size * 0.4, x, y);
+    cairo_curve_to(cr, x + size * 0.2, y - size * 0.4, x + size * 0.6, y - size * 0.6, x + size,
+                   y - size * 0.2);
+    SetColour(cr, colour);
+    cairo_set_line_width(cr, std::max(1.2, size * 0.18));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+}
+
 void ShoreBackdrop(cairo_t* cr, const Palette& pal, const Theme& t, ArtRandom& rnd) {
     Sky(cr, t, 330);
     Glow(cr, 640, 90, 170, WithAlpha(pal["sun"], 0.9));
@@ -103,6 +115,8 @@ void ShoreBackdrop(cairo_t* cr, const Palette& pal, const Theme& t, ArtRandom& r
     for (int i = 0; i < 5; ++i)
         Cloud(cr, pal, rnd.Range(0, 800), rnd.Range(30, 180), rnd.Range(90, 170), rnd.Range(35, 55),
               std::uint32_t(rnd.Range(1, 1e6)));
+    for (int i = 0, n = 2 + int(rnd.Range(0, 3)); i < n; ++i)
+        Bird(cr, rnd.Range(60, 740), rnd.Range(90, 220), rnd.Range(6, 10), Hex(0x3a4a5a, 0.8));
     // The sea with a far island, then the beach and a row of palms.
     cairo_rectangle(cr, 0, 300, 800, 300);
     cairo_pattern_t* sea = cairo_pattern_create_linear(0, 300, 0, 470);
@@ -250,6 +264,8 @@ void RuinsBackdrop(cairo_t* cr, const Palette& pal, const Theme& t, ArtRandom& r
     for (int i = 0; i < 4; ++i)
         Cloud(cr, pal, rnd.Range(0, 800), rnd.Range(40, 170), rnd.Range(110, 190), rnd.Range(30, 45),
               std::uint32_t(rnd.Range(1, 1e6)));
+    for (int i = 0, n = 1 + int(rnd.Range(0, 3)); i < n; ++i)
+        Bird(cr, rnd.Range(300, 760), rnd.Range(120, 240), rnd.Range(6, 9), Hex(0x5a3020, 0.75));
     // The evening light warms the clouds too.
     cairo_rectangle(cr, 0, 0, 800, 400);
     SetColour(cr, Hex(0xff9a50, 0.18));
