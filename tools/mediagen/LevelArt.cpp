@@ -21,13 +21,27 @@ struct Theme {
     Rgba Cap;                  ///< grass, sand or moss on the tops
 };
 
-Theme ThemeOf(const Palette& pal, const std::string& name) {
-    if (name == "jungle")
-        return {Hex(0x69b98a), Hex(0xd3efc4), Hex(0xbfe3b6), Hex(0x7a4a22),
-                Hex(0x9a6232), Hex(0x6b4a2a), pal["leaf"]};
+/// The stretch's colours; deeper into a stretch the forest grows darker and the evening redder.
+Theme ThemeOf(const Palette& pal, const std::string& name, int number) {
+    double depth = ((number - 1) % 10) / 9.0;
+    if (name == "jungle") {
+        Rgba shade = Hex(0x2f6b4a);
+        return {Mix(Hex(0x69b98a), shade, 0.35 * depth),
+                Mix(Hex(0xd3efc4), shade, 0.2 * depth),
+                Mix(Hex(0xbfe3b6), shade, 0.25 * depth),
+                Hex(0x7a4a22),
+                Hex(0x9a6232),
+                Hex(0x6b4a2a),
+                pal["leaf"]};
+    }
     if (name == "ruins")
-        return {Hex(0xf08a4b), Hex(0xffe1a6), Hex(0xf7cf9e), Hex(0x9c8666),
-                Hex(0xb09870), Hex(0x8c7a5e), Hex(0x6fa23a)};
+        return {Mix(Hex(0xf08a4b), Hex(0xc8504a), depth),
+                Mix(Hex(0xffe1a6), Hex(0xffc08a), depth),
+                Mix(Hex(0xf7cf9e), Hex(0xf0b090), depth),
+                Hex(0x9c8666),
+                Hex(0xb09870),
+                Hex(0x8c7a5e),
+                Hex(0x6fa23a)};
     return {pal["sky-top"], pal["sky-bottom"], pal["sky-bottom"], Hex(0xe2b86c),
             pal["wood"],    Hex(0x9a8a70),     Hex(0xf6df9f)};
 }
@@ -661,7 +675,7 @@ Picture AttributePicture(const LevelLayout& l) {
 Picture Background(const Palette& pal, const LevelLayout& l) {
     Picture pic(LevelWidth, LevelHeight);
     Pen pen(pic);
-    Theme t = ThemeOf(pal, l.Theme);
+    Theme t = ThemeOf(pal, l.Theme, l.Number);
     ArtRandom rnd(l.Seed * 2654435761u + std::uint32_t(l.Number));
     if (l.Theme == "jungle")
         JungleBackdrop(pen, pal, t, rnd);
