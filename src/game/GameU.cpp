@@ -1,0 +1,804 @@
+#include "game/GameU.h"
+
+#include "game/MessageOverlayU.h"
+#include "game/PopupU.h"
+#include "graphics/PallixDib32.h"
+#include "graphics/PallixFonts32.h"
+#include "graphics/PallixImages32.h"
+#include "levelsets/ImageConstructorU.h"
+#include "package/PackageFiles.h"
+#include "physics/ParticleU.h"
+#include "shell/InputU.h"
+#include "shell/Settings.h"
+#include "sound/MusicU.h"
+#include "sound/PallixSound.h"
+
+#include "level/LevelU.h"
+#include "minigame/MiniGameU.h"
+#if __has_include("level/PlayerU.h")
+#include "level/PlayerU.h"
+#define TOLVEK_HAVE_PLAYER 1
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+// Virtual-key codes the screens read.
+constexpr int VkLeftButton = 1;
+constexpr int VkEnter = 13;
+constexpr int VkControl = 17;
+constexpr int VkPause = 19;
+constexpr int VkSpace = 32;
+constexpr int VkUp = 38;
+constexpr int VkDown = 40;
+constexpr int VkP = 'P';
+constexpr int VkZ = 'Z';
+
+constexpr int ScreenWidth = 800;
+constexpr int ScreenHeight = 600;
+
+bool WasPressed(int code) {
+    return InputDevice->Pressed[code] != 0;
+}
+
+bool AnyKeyPressed() {
+    return InputDevice->AnyKey != 0;
+}
+
+void PlaySample(const char* name) {
+    FindSample(name)->Play();
+}
+
+void DrawPicture(const tBitmap32& picture) {
+    CurrentCanvas->DrawRect(0, 0, ScreenWidth, ScreenHeight, 0, 0, picture);
+}
+
+void DrawSprite(tSprite* sprite, int x, int y, float opacity = 1.0f) {
+    if (sprite)
+        sprite->Draw(x, y, opacity);
+}
+
+std::uint8_t ClampByte(int v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+}
+
+/// The hero's death animation has run to its end (the HUD then asks for a key).
+bool PlayerDeathOver(const tLevel& level) {
+#ifdef TOLVEK_HAVE_PLAYER
+    return level.Player && level.Player->IsDeathOver();
+#else
+    (void)level;
+    return false;
+#endif
+}
+
+} // namespace
+
+// --- The image effects -------------------------------------------------------------------------------
+
+void PauseBlurPass(tBitmap32& Picture, int Pass) {
+    if (Picture.Width() < ScreenWidth || Picture.Height() < ScreenHeight)
+        return;
+    const int p = Pass % 2;
+    for (int y = 0; y <= 597; ++y) {
+        // The second, fourth, ... row of the pass keeps its blue.
+        const bool evenRow = (y % 2) == 1;
+        const tColor32* a = Picture.ScanLine(y);
+        const tColor32* b = Picture.ScanLine(y + 1);
+        tColor32* d = Picture.ScanLine(y + p);
+        for (int x = 0; x <= 797; ++x) {
+            const tColor32 pa = a[x], pb = b[x];
+            tColor32 out = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int sub = (shift == 0 && evenRow) ? 0 : 4;
+                const int v =
+                    ((static_cast<int>((pa >> shift) & 0xFF) + static_cast<int>((pb >> shift) & 0xFF)) / 2) -
+                    sub;
+                out |= static_cast<tColor32>(ClampByte(v)) << shift;
+            }
+            d[x] = out;
+        }
+    }
+    for (int y = 0; y < ScreenHeight; ++y)
+        Picture.Pixel(799, y) = 0xFF000000u;
+    for (int x = 0; x < ScreenWidth; ++x)
+        Picture.Pixel(x, 599) = 0xFF000000u;
+}
+
+void FadeBlurStep(tBitmap32& Picture, int Parity) {
+    if (Picture.Width() < ScreenWidth || Picture.Height() < ScreenHeight)
+        return;
+    const int p = Parity % 2;
+    for (int k = 0; k < 298; ++k) {
+        const int y = p + 2 * k;
+        tColor32* row = Picture.ScanLine(y);
+        const tColor32* below = Picture.ScanLine(y + 1);
+        for (int x = 0; x <= 797; ++x) {
+            // In place, left to right: what was written two pixels back is read again here.
+            const tColor32 pa = row[x], pb = below[x];
+            tColor32 out = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int v =
+                    ((static_cast<int>((pa >> shift) & 0xFF) + static_cast<int>((pb >> shift) & 0xFF)) / 2) -
+                    4;
+                out |= static_cast<tColor32>(ClampByte(v)) << shift;
+            }
+            row[x + 2] = out;
+        }
+    }
+    for (int y = 0; y < ScreenHeight; ++y)
+        for (int x = 0; x < 8; ++x)
+            Picture.Pixel(x, y) = 0xFF000000u;
+    for (int y = 596; y < ScreenHeight; ++y)
+        for (int x = 0; x < ScreenWidth; ++x)
+            Picture.Pixel(x, y) = 0xFF000000u;
+}
+
+void FillFadeMask(tByteMap& Mask, int L) {
+    if (Mask.Height() < ScreenHeight)
+        return;
+    for (int i = 0; i < 300; ++i) {
+        const std::uint8_t v = ClampByte(i - 256 + 2 * L);
+        Mask.FillRows(i, i + 1, v);
+        Mask.FillRows(599 - i, 600 - i, v);
+    }
+}
+
+// --- Life cycle and loading --------------------------------------------------------------------------
+
+tGame::tGame() = default;
+
+tGame::~tGame() {
+    Popup.reset();
+    FadeMask.reset();
+    Picture.reset();
+    Snapshot.reset();
+    MenuNames.clear();
+    Level.reset();
+}
+
+void tGame::Publish(tPublisher<tGame>& p) {
+    p.Object("MousePointer", &tGame::MousePointer);
+}
+
+std::string tGame::SettingsPath() const {
+    return SettingsFileName;
+}
+
+void tGame::ReadSettings() {
+    tSettings settings;
+    ReadSettingsFile(SettingsPath(), settings);
+    ApplySettingsToGlobals(settings);
+    SetSoundVolume(settings.SoundVolume);
+    MusicVolume = settings.MusicVolume;
+    // The file is outside input: a level beyond the second-to-last would continue into no level at all.
+    LastCompletedLevel = std::clamp(settings.LastCompletedLevel, 0, LevelCount - 2);
+}
+
+void tGame::SaveSettings() {
+    tSettings settings;
+    SettingsFromGlobals(settings);
+    settings.SoundVolume = GetSoundVolume();
+    settings.MusicVolume = MusicVolume;
+    settings.LastCompletedLevel = LastCompletedLevel;
+    WriteSettingsFile(SettingsPath(), settings);
+}
+
+void tGame::LoadInterface() {
+    MousePointer->SetName("Pointer");
+    Snapshot = std::make_unique<tBitmap32>();
+    Background = FindBitmap("TitleScreen");
+    ScoreFont = FindFont("ScoreFont");
+    ScoreFontSmall = FindFont("ScoreFont_Small");
+    Logo = FindSprite("tolvek-logo_Frame_0");
+    BonusDigitsFont = FindFont("BonusDigitsFont");
+    LivesIcon = FindSprite("lives-icon_Frame_0");
+    LivesIconEmpty = FindSprite("lives-icon-empty_Frame_0");
+    MapIcon = FindSprite("Tolvek-icon");
+    LevelSet = std::make_unique<tLevelSet>(100);
+    MenuNames = {"Start", "Help", "Options", "Quit"};
+    Marker = FindSprite("marker");
+    MenuItems.clear();
+    for (const std::string& name : MenuNames) {
+        auto item = std::make_unique<tSpriteAnimationResourceReferance>();
+        item->SetName(name);
+        MenuItems.push_back(std::move(item));
+    }
+    MenuSparkle = std::make_unique<tFireFlyParticleSystem>(7, 427.0f, 256.0f);
+    PageSparkle = std::make_unique<tFireFlyParticleSystem>(8, 767.0f, 577.0f);
+    PageSparkle->Bounds = {732, 558, 732 + 64, 558 + 40};
+    PageSparkle->Brightness = 0.0f;
+    FadeMask = std::make_unique<tByteMap>();
+    FadeMask->ReadFrom(*FindBitmap("FadePattern"), ctUniformRGB);
+    Picture = std::make_unique<tBitmap32>();
+    SwingSprite = FindSprite("Tolvek-loading");
+    VineSprite = FindSprite("Tolvek-loading-vine");
+    FallSprite = FindSprite("Tolvek-loading-fall");
+    PressAnyKey = FindSprite("Press-any-key");
+    ExtraLifeText = FindSprite("extra-life-text");
+    LevelText = FindSprite("Leveltext");
+    TimeBonusText = FindSprite("TimeBonustext");
+    MiniGame = std::make_unique<tMiniGame>();
+    MiniGame->Load();
+    for (int i = 0; i < 6; ++i)
+        LetterSprites[i] = FindSprite(std::string(LetterNames[i]) + "_Frame_0");
+}
+
+void tGame::LoadLevels() {
+    if (!LevelSet)
+        LevelSet = std::make_unique<tLevelSet>(100);
+    {
+        tPackageFileStream stream("Media\\VaskBackGrounds.txt");
+        LevelSet->LoadFromStream(stream);
+    }
+    LoadLevelSounds();
+    Level = std::make_unique<tLevel>();
+}
+
+std::string tGame::AttributeMapName(int Index) {
+    return "Media/Attributes/LevelAttr-" + std::to_string(Index + 1) + ".png";
+}
+
+void tGame::LoadPicture(const std::string& FileName) {
+    if (!Picture)
+        Picture = std::make_unique<tBitmap32>();
+    LoadFromFile(*Picture, FileName);
+    Picture->DrawMode = dmOpaque;
+}
+
+// --- States and transitions --------------------------------------------------------------------------
+
+bool tGame::SetState(int S) {
+    FState = static_cast<std::uint8_t>(S);
+    if (S == gsMenu)
+        MenuTicks = 0;
+    PointerVisible = S == gsMenu || S == gsContinueQuery || S == gsOptions || S == gsHelp || S == gsIntro1 ||
+                     S == gsIntro2;
+    return PointerVisible;
+}
+
+void tGame::FadeTo(int TargetState, int Kind) {
+    FadeTarget = static_cast<std::uint8_t>(TargetState);
+    if (!Snapshot)
+        Snapshot = std::make_unique<tBitmap32>();
+    if (LastTarget)
+        *Snapshot = *LastTarget;
+    Snapshot->DrawMode = dmOpaque;
+    SetState(gsFade);
+    FadeKind = static_cast<std::uint8_t>(Kind);
+    FadeCounter = Kind == 0 ? 32 : 127;
+    // The new picture starts out nearly hidden, also on a frame drawn before the fade's first step.
+    if (Kind == 1 && Picture && FadeMask && !FadeMask->Empty()) {
+        FillFadeMask(*FadeMask, 255 - 2 * FadeCounter);
+        FadeMask->WriteTo(*Picture, ctAlpha);
+        Picture->DrawMode = dmBlend;
+    }
+}
+
+void tGame::StepFade(int RemainingTicks) {
+    const bool lastTickOfFrame = RemainingTicks == 0;
+    if (FadeKind == 0) {
+        if (!lastTickOfFrame)
+            return;
+        FadeCounter -= 1;
+        if (FadeCounter > 0) {
+            if (Snapshot)
+                FadeBlurStep(*Snapshot, FadeCounter % 2);
+            return;
+        }
+    } else {
+        FadeCounter -= 1;
+        if (!lastTickOfFrame)
+            return;
+        if (FadeCounter > 0) {
+            if (Picture && FadeMask && !FadeMask->Empty()) {
+                FillFadeMask(*FadeMask, 255 - 2 * FadeCounter);
+                FadeMask->WriteTo(*Picture, ctAlpha);
+                Picture->DrawMode = dmBlend;
+            }
+            return;
+        }
+    }
+    Background = Snapshot.get();
+    SetState(FadeTarget);
+}
+
+void tGame::StartNewGame() {
+    Lives = 3;
+    Score = 0;
+    MapProgress = 0.0f;
+    MapPosition = {static_cast<float>(MapPoints[0].X), static_cast<float>(MapPoints[0].Y)};
+    LettersCollected = {};
+    if (LastCompletedLevel < 1) {
+        GoToLevel(0);
+        return;
+    }
+    Popup = std::make_unique<tRestartQueryPopup>();
+    Popup->SetPosition({400, 200});
+    LoadPicture("Media/UI/Map.jpg");
+    FadeTo(gsContinueQuery, 1);
+}
+
+void tGame::GoToLevel(int Index) {
+    if (Index >= LevelCount) {
+        // Past the last level: the whole route on the map, then back to the title.
+        LevelIndex = LevelCount - 1;
+        FadeOutAllMusic();
+        LoadPicture("Media/UI/Map.jpg");
+        MapProgress = static_cast<float>(LevelIndex);
+        MapPosition = {static_cast<float>(MapPoints[LevelIndex].X),
+                       static_cast<float>(MapPoints[LevelIndex].Y)};
+        FadeTo(gsTheEnd, 1);
+        return;
+    }
+    LevelIndex = Index;
+    SwingY = -300.0f;
+    if (Index == 0) {
+        LoadPicture("Media/UI/intro-page-1.jpg");
+        FadeTo(gsIntro1, 1);
+        return;
+    }
+    FadeOutAllMusic();
+    LoadPicture("Media/UI/Map.jpg");
+    FadeTo(gsMap, 1);
+}
+
+void tGame::StartMiniGame() {
+    StartMusic(BonusMusicFile, true, 1);
+    LettersCollected = {};
+    if (MiniGame && Picture) {
+        if (Picture->Width() != ScreenWidth || Picture->Height() != ScreenHeight)
+            Picture->SetSize(ScreenWidth, ScreenHeight);
+        Picture->DrawMode = dmOpaque;
+        tXCanvas canvas(Picture.get());
+        tCurrentCanvasScope scope(canvas);
+        MiniGame->Start();
+        MiniGame->Draw();
+    }
+    FadeTo(gsMiniGame, 1);
+}
+
+void tGame::KeepTitleMusic() {
+    if (MusicCount() == 0)
+        StartMusic(TitleMusicFile, false, 1);
+}
+
+// --- The tick ----------------------------------------------------------------------------------------
+
+void tGame::Update(int RemainingTicks) {
+    InputDevice->Tick();
+    TickCounter += 1;
+    if (TickCounter % 4 == 0 && DisplayedScore < Score)
+        DisplayedScore += 10;
+    if (DisplayedScore > Score)
+        DisplayedScore = Score;
+    MousePointer->Advance(1.0f);
+
+    switch (FState) {
+    case gsStart:
+        FadeTo(gsMenu, 0);
+        break;
+    case gsMenu:
+        if (MiniGame)
+            MiniGame->Start();
+        KeepTitleMusic();
+        UpdateMenu();
+        break;
+    case gsPlay:
+        UpdatePlay();
+        break;
+    case gsMiniGame:
+        UpdateMiniGame();
+        break;
+    case gsContinueQuery:
+        UpdateContinueQuery();
+        break;
+    case gsMap:
+        UpdateMap();
+        break;
+    case gsFall:
+        SwingY = static_cast<float>(static_cast<double>(SwingY) * 0.99 - 3.0);
+        FallY += FallSpeed;
+        FallSpeed += 0.04f;
+        if (FallY > 700.0f)
+            SetState(gsPlay);
+        break;
+    case gsOptions:
+        UpdateOptions();
+        break;
+    case gsHelp:
+        UpdateHelp();
+        break;
+    case gsFade:
+        StepFade(RemainingTicks);
+        break;
+    case gsPaused:
+        if (AnyKeyPressed())
+            SetState(PausedState);
+        break;
+    case gsIntro1:
+    case gsIntro2:
+        UpdateIntroPage();
+        break;
+    case gsTheEnd:
+        UpdateTheEnd();
+        break;
+    default:
+        break;
+    }
+}
+
+tRect tGame::MenuItemBounds(int i, int x, int y) {
+    tSimpleSprite* frame = MenuItems[static_cast<std::size_t>(i)]->GetCurrentFrame();
+    if (!frame)
+        return {};
+    return frame->GetBounds(x, y);
+}
+
+tRect tGame::MenuHitRect(int i) {
+    tRect r = MenuItemBounds(i, MenuItemX, MenuItemY[i]);
+    if (r.IsEmpty())
+        return {};
+    return {r.Left + 2, r.Top + 2 - 3, r.Right - 2, r.Bottom - 2 - 3};
+}
+
+void tGame::UpdateMenu() {
+    if (MenuSparkle)
+        MenuSparkle->Update();
+    const int oldSelection = MenuSelection;
+    const bool mouseMoved = InputDevice->MouseMoved != 0;
+    const int itemCount = static_cast<int>(std::min<std::size_t>(MenuItems.size(), 4));
+    if (mouseMoved)
+        for (int i = 0; i < itemCount; ++i)
+            if (MenuHitRect(i).Contains(InputDevice->MouseX, InputDevice->MouseY))
+                MenuSelection = i;
+    Background = FindBitmap("MainMenuScreen");
+    MenuTicks += 1;
+    if (WasPressed(VkUp)) {
+        MenuSelection -= 1;
+        if (MenuSelection < 0)
+            MenuSelection = 3;
+    }
+    if (WasPressed(VkDown)) {
+        MenuSelection += 1;
+        if (MenuSelection >= 4)
+            MenuSelection = 0;
+    }
+    if (MenuSelection != oldSelection) {
+        PlaySample("MainMenuSelectSound");
+        if (!mouseMoved)
+            InputDevice->SetMousePosition(MenuItemX, MenuItemY[MenuSelection]);
+    }
+    if (WasPressed(VkControl) || WasPressed(VkEnter) || WasPressed(VkSpace) || WasPressed(VkLeftButton)) {
+        PlaySample("MainMenuActionSound");
+        const std::string& item = MenuNames[static_cast<std::size_t>(MenuSelection)];
+        if (item == "Start") {
+            StartNewGame();
+        } else if (item == "Quit") {
+            FadeTo(gsExit, 0);
+        } else if (item == "Options") {
+            SetState(gsOptions);
+            Popup = std::make_unique<tOptionsPopup>();
+            Popup->SetPosition({427, 333});
+        } else if (item == "Help") {
+            SetState(gsHelp);
+            Popup = std::make_unique<tmenuHelpPopup>("HowToPlay1");
+            Popup->SetPosition({427, 333});
+            HelpPage = 1;
+        }
+    }
+}
+
+void tGame::UpdateContinueQuery() {
+    if (!Popup)
+        return;
+    Popup->Update();
+    if (Popup->Phase != PopupClosed)
+        return;
+    if (Popup->Result == 2) {
+        LevelIndex = LastCompletedLevel + 1;
+    } else {
+        LevelIndex = 0;
+        LastCompletedLevel = 0;
+    }
+    Popup.reset();
+    if (LevelIndex == 0) {
+        LoadPicture("Media/UI/intro-page-1.jpg");
+        FadeTo(gsIntro1, 1);
+    } else {
+        MapProgress = static_cast<float>(LastCompletedLevel);
+        SwingY = -300.0f;
+        FState = gsMap;
+    }
+}
+
+void tGame::UpdateIntroPage() {
+    if (AnyKeyPressed()) {
+        if (FState == gsIntro1) {
+            LoadPicture("Media/UI/intro-page-2.jpg");
+            FadeTo(gsIntro2, 1);
+            if (PageSparkle)
+                PageSparkle->Brightness = 0.0f;
+        } else {
+            LoadPicture("Media/UI/Map.jpg");
+            FadeTo(gsMap, 1);
+        }
+    }
+    if (!PageSparkle)
+        return;
+    PageSparkle->Update();
+    if (PageSparkle->Bounds.Contains(InputDevice->MouseX, InputDevice->MouseY))
+        PageSparkle->Brightness = std::min(1.0f, PageSparkle->Brightness + 0.01f);
+    else
+        PageSparkle->Brightness = std::max(0.0f, PageSparkle->Brightness - 0.01f);
+}
+
+void tGame::UpdateMap() {
+    SwingY = static_cast<float>(static_cast<double>(SwingY) * 0.96 + 8.0);
+    if (static_cast<float>(LevelIndex) > MapProgress)
+        MapProgress += 0.02f;
+    if (static_cast<float>(LevelIndex) < MapProgress)
+        MapProgress = static_cast<float>(LevelIndex);
+    const int k = std::clamp(static_cast<int>(std::trunc(MapProgress)), 0, LevelCount - 1);
+    MapPosition = {static_cast<float>(MapPoints[k].X), static_cast<float>(MapPoints[k].Y)};
+    const double f = static_cast<double>(MapProgress) - std::trunc(static_cast<double>(MapProgress));
+    if (f > 0 && k + 1 < LevelCount) {
+        MapPosition.X = static_cast<float>(MapPoints[k + 1].X * f + MapPosition.X * (1 - f));
+        MapPosition.Y = static_cast<float>(MapPoints[k + 1].Y * f + MapPosition.Y * (1 - f));
+    }
+    if (std::fabs(SwingY - 200.0f) < 1.0f) {
+        if (Level && LevelSet) {
+            Level->LoadLevel(*LevelSet->GetLevel(LevelIndex), AttributeMapName(LevelIndex));
+            Level->Reset(true);
+            SetState(gsFall);
+            FallY = SwingY;
+            FallSpeed = 0.0f;
+            return;
+        }
+        // Without a level to play the journey ends on the title.
+        FadeTo(gsMenu, 0);
+    }
+}
+
+void tGame::CheckPause(std::uint8_t ReturnState) {
+    if (!WasPressed(VkP) && !WasPressed(VkPause))
+        return;
+    PausedState = ReturnState;
+    SetState(gsPaused);
+    if (!Snapshot)
+        Snapshot = std::make_unique<tBitmap32>();
+    if (LastTarget)
+        *Snapshot = *LastTarget;
+    Snapshot->DrawMode = dmOpaque;
+    for (int pass = 0; pass < 7; ++pass)
+        PauseBlurPass(*Snapshot, pass);
+}
+
+void tGame::UpdatePlay() {
+    CheckPause(gsPlay);
+    OverlayStep();
+    if (!Level)
+        return;
+    Level->Update();
+    if (Level->Completed && AnyKeyPressed()) {
+        LastCompletedLevel = LevelIndex;
+        SaveSettings();
+        if (LettersCollected == AllLetters)
+            StartMiniGame();
+        else
+            GoToLevel(LevelIndex + 1);
+    }
+    if ((Level->IsOver() && AnyKeyPressed()) || Level->QuitRequested) {
+        FadeOutAllMusic();
+        FadeTo(gsMenu, 0);
+    }
+}
+
+void tGame::UpdateMiniGame() {
+    CheckPause(gsMiniGame);
+    OverlayStep();
+    if (!MiniGame)
+        return;
+    MiniGame->Update();
+    if (MiniGame->Done)
+        GoToLevel(LevelIndex + 1);
+    if (MiniGame->QuitRequested) {
+        FadeOutAllMusic();
+        FadeTo(gsMenu, 0);
+    }
+}
+
+void tGame::UpdateOptions() {
+    if (!Popup)
+        return;
+    Popup->Update();
+    if (Popup->Phase != PopupClosed)
+        return;
+    Popup.reset();
+    FState = gsMenu;
+    SaveSettings();
+}
+
+void tGame::UpdateHelp() {
+    if (!Popup)
+        return;
+    Popup->Update();
+    if (Popup->Phase != PopupClosed)
+        return;
+    Popup.reset();
+    if (HelpPage == 1) {
+        Popup = std::make_unique<tmenuHelpPopup>("HowToPlay2");
+        Popup->SetPosition({427, 333});
+        HelpPage = 2;
+    } else {
+        FState = gsMenu;
+    }
+}
+
+void tGame::UpdateTheEnd() {
+    KeepTitleMusic();
+    if (!AnyKeyPressed())
+        return;
+    LastCompletedLevel = 0;
+    SaveSettings();
+    FadeTo(gsMenu, 0);
+}
+
+// --- Drawing -----------------------------------------------------------------------------------------
+
+void tGame::Draw(tBitmap32& Target) {
+    tXCanvas canvas(&Target);
+    tCurrentCanvasScope scope(canvas);
+    switch (FState) {
+    case gsMenu:
+        if (Background)
+            DrawPicture(*Background);
+        DrawMenu();
+        break;
+    case gsPlay:
+        if (Level) {
+            Level->Draw();
+            DrawLevelHud();
+        }
+        break;
+    case gsMiniGame:
+        if (MiniGame)
+            MiniGame->Draw();
+        DrawMiniGameHud();
+        break;
+    case gsContinueQuery:
+        DrawMap();
+        if (Popup)
+            Popup->Draw();
+        break;
+    case gsMap:
+        DrawMap();
+        DrawSprite(SwingSprite, 630, RoundEven(SwingY));
+        break;
+    case gsFall:
+        DrawMap();
+        DrawSprite(VineSprite, 630, RoundEven(SwingY));
+        DrawSprite(FallSprite, 630, RoundEven(FallY));
+        break;
+    case gsOptions:
+    case gsHelp:
+        if (Background)
+            DrawPicture(*Background);
+        DrawMenu();
+        if (Popup)
+            Popup->Draw();
+        break;
+    case gsFade:
+        if (Snapshot && !Snapshot->Empty())
+            DrawPicture(*Snapshot);
+        if (FadeKind == 1 && Picture && !Picture->Empty())
+            DrawPicture(*Picture);
+        break;
+    case gsPaused:
+        if (Snapshot && !Snapshot->Empty())
+            DrawPicture(*Snapshot);
+        if (ScoreFont)
+            ScoreFont->DrawAligned(400, 250, "PAUSED", 1.0f, taCentre);
+        break;
+    case gsIntro1:
+    case gsIntro2:
+        if (Picture && !Picture->Empty())
+            DrawPicture(*Picture);
+        if (PageSparkle)
+            PageSparkle->Draw();
+        break;
+    case gsTheEnd:
+        DrawMap();
+        if ((TickCounter & 0x80) != 0)
+            DrawSprite(PressAnyKey, 400, 430);
+        break;
+    default: // 0 and 9: nothing
+        break;
+    }
+    if (PointerVisible)
+        if (tSimpleSprite* frame = MousePointer->GetCurrentFrame())
+            frame->Draw(InputDevice->MouseX, InputDevice->MouseY, 1.0f);
+    LastTarget = &Target;
+}
+
+void tGame::DrawMenu() {
+    const tRect savedClip = CurrentCanvas->GetClipRect();
+    const int offset = std::max(0, 300 - 3 * MenuTicks);
+    if (offset > 0)
+        CurrentCanvas->SetClipRect({276, 150, 276 + 268, 150 + 280});
+    const int itemCount = static_cast<int>(std::min<std::size_t>(MenuItems.size(), 4));
+    const bool showHitRects = InputDevice->Held[VkZ] != 0;
+    for (int i = 0; i < itemCount; ++i) {
+        const int y = MenuItemY[i];
+        const tRect hit = MenuHitRect(i);
+        if (i == MenuSelection && MenuSparkle)
+            MenuSparkle->Bounds = MenuItemBounds(i, MenuItemX, y + offset);
+        if (showHitRects)
+            CurrentCanvas->FrameRect(hit, 0xFFFFFFFFu);
+        DrawSprite(MenuItems[static_cast<std::size_t>(i)]->GetCurrentFrame(), MenuItemX, y + offset);
+    }
+    if (offset == 0 && MenuSparkle)
+        MenuSparkle->Draw();
+    CurrentCanvas->SetClipRect(savedClip);
+    DrawSprite(Logo, 400, 75 - offset);
+}
+
+void tGame::DrawMap() {
+    if (Picture && !Picture->Empty())
+        DrawPicture(*Picture);
+    if (LastCompletedLevel >= 0)
+        for (int k = 0; k <= std::min(LastCompletedLevel, LevelCount - 1); ++k)
+            DrawSprite(Marker, MapPoints[k].X, MapPoints[k].Y + 11);
+    if (MapIcon)
+        MapIcon->DrawAtFloatPoint(MapPosition, 1.0f);
+}
+
+void tGame::DrawLives() {
+    for (int i = 1; i <= 3; ++i)
+        DrawSprite(i < Lives ? LivesIcon : LivesIconEmpty, 40 * i - 10, 25);
+}
+
+void tGame::DrawLevelHud() {
+    tLevel& level = *Level;
+    for (int i = 0; i < 6; ++i)
+        if (LetterSprites[i])
+            LetterSprites[i]->DrawAtFloatPoint(LetterHudPos[i], LettersCollected.Contains(i) ? 1.0f : 0.15f);
+    const bool completed = level.Completed;
+    const int type = level.LevelType;
+    const int bonusTimer = level.BonusTimer;
+    if ((completed || PlayerDeathOver(level)) && (level.EndTicks & 0x80) != 0)
+        DrawSprite(PressAnyKey, 400, 430);
+    if (completed && type == 4 && LevelIndex != LevelCount - 1)
+        DrawSprite(ExtraLifeText, 400, 500);
+    if (completed && type == 1) {
+        DrawSprite(TimeBonusText, 330, 170);
+        if (ScoreFont)
+            ScoreFont->DrawText(480, 152, std::to_string((bonusTimer / 200) * 100), 1.0f);
+    }
+    if (type == 1 && !completed) {
+        if (bonusTimer > 0 && BonusDigitsFont)
+            BonusDigitsFont->DrawAligned(400, 3, std::to_string(bonusTimer / 200), 1.0f, taCentre);
+    } else if (ScoreFont) {
+        ScoreFont->DrawAligned(400, 4, std::to_string(DisplayedScore), 1.0f, taCentre);
+    }
+    DrawSprite(LevelText, 695, 23);
+    if (ScoreFont)
+        ScoreFont->DrawAligned(762, 4, std::to_string(LevelIndex + 1), 1.0f, taCentre);
+    DrawLives();
+    OverlayDraw();
+    if (tPopup* popup = level.Popup.get())
+        popup->Draw();
+}
+
+void tGame::DrawMiniGameHud() {
+    if (ScoreFont)
+        ScoreFont->DrawAligned(400, 4, std::to_string(DisplayedScore), 1.0f, taCentre);
+    DrawLives();
+    OverlayDraw();
+    if (MiniGame)
+        if (tPopup* popup = MiniGame->QuitPopup.get())
+            popup->Draw();
+}
