@@ -94,7 +94,7 @@ private:
     void ReadControls();
     void TryJump();
     /// The tick of every playing state; false when a pelican carries him (Move ends at once).
-    bool NormalTick(float WalkAccel, float& Advance);
+    bool NormalTick(float WalkAccel, bool FastFall, float& Advance);
     void MoveWhileDead();
     void CheckHazards();
     void SpawnDust(int Count);
