@@ -1,65 +1,517 @@
 #include "level/LevelU.h"
 
+#include "game/MessageOverlayU.h"
 #include "game/PopupU.h"
 #include "graphics/Bitmap32.h"
+#include "graphics/PallixDib32.h"
+#include "graphics/PallixFonts32.h"
+#include "graphics/PallixImages32.h"
+#include "graphics/PallixSprites32.h"
 #include "level/LevelEntityU.h"
+#include "level/PickupU.h"
+#include "level/PlayerU.h"
+#include "levelsets/ImageConstructorU.h"
 #include "physics/ParticleU.h"
+#include "physics/RandomU.h"
 #include "physics/VerletU.h"
+#include "shell/GlobalsU.h"
+#include "shell/InputU.h"
+#include "sound/MusicU.h"
+#include "sound/PallixSound.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace {
+
+constexpr int KeyLeftButton = 1;
+constexpr int KeyControl = 17;
+constexpr int KeyEscape = 27;
+constexpr int KeySpace = 32;
+
+/// A popup stands still for its first ticks: the level only hands it control after these.
+constexpr int PopupGraceTicks = 100;
+/// How long the end pose or the death is held before the level counts as completed or over.
+constexpr int EndHoldTicks = 300;
+
 tLevel* GCurrentLevel = nullptr;
+
+struct tEntityClassEntry {
+    std::string Name;
+    const tClassInfo* Class;
+    bool Placeable;
+};
+
+std::vector<tEntityClassEntry>& EntityClasses() {
+    static std::vector<tEntityClassEntry> classes;
+    return classes;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+        return fold(x) == fold(y);
+    });
+}
+
+bool ValidLevelType(int type) {
+    return type >= 0 && type < RoundTypeCount;
+}
+
+/// position moves 1 toward target (or onto it when within 1), then eases a further 1.5 % of the way.
+float EaseLetter(double position, double target) {
+    float p = static_cast<float>(position);
+    if (std::fabs(p - target) > 1) {
+        p = static_cast<float>(p + (target > p ? 1.0 : -1.0));
+    } else {
+        p = static_cast<float>(target);
+    }
+    return static_cast<float>(p * 0.985 + target * 0.015);
+}
+
 } // namespace
 
 tLevelSounds LevelSounds;
 tPallixFont* FruitFont = nullptr;
 
-tLevel::tLevel() {}
-tLevel::~tLevel() {
-    if (GCurrentLevel == this) {
-        GCurrentLevel = nullptr;
-    }
-}
-void tLevel::LoadLevel(tImagePropList&, const std::string&) {}
-void tLevel::Reset(bool) {}
-void tLevel::Update() {}
-void tLevel::Draw() {}
-bool tLevel::IsSolid(float, float) const {
-    return true;
-}
-bool tLevel::FindVine(float&, int, float) const {
-    return false;
-}
-bool tLevel::IsOver() const {
-    return QuitRequested;
-}
-void tLevel::Succeed() {}
-void tLevel::SpawnEntities() {}
-void tLevel::FindPlayer() {}
-void tLevel::RemoveDead() {}
-tLevelEntity* tLevel::Add(std::unique_ptr<tLevelEntity> Entity) {
-    Entities.push_back(std::move(Entity));
-    return Entities.back().get();
-}
-tLevelEntity* tLevel::Insert(int, std::unique_ptr<tLevelEntity> Entity) {
-    return Add(std::move(Entity));
-}
-tParticlesystem* tLevel::AddEffect(std::unique_ptr<tParticlesystem> Effect) {
-    return Effects->Add(std::move(Effect));
-}
-void tLevel::MakeCurrent() {
-    GCurrentLevel = this;
-}
 tLevel* CurrentLevel() {
     return GCurrentLevel;
 }
-void LoadLevelSounds() {}
-void PlayLevelSound(tSample*) {}
-void RegisterLevelEntityClass(const tClassInfo&, bool) {}
-void RegisterLevelEntityClassAs(const std::string&, const tClassInfo&, bool) {}
-const tClassInfo* FindLevelEntityClass(const std::string&, bool) {
+
+// Construction ---------------------------------------------------------------------------------------
+
+tLevel::tLevel()
+    : Effects(std::make_unique<tEffectList>()), Bodies(std::make_unique<tVerletList>()),
+      Background(std::make_unique<tBitmap32>()), AttributeMap(std::make_unique<tBitmap32>()) {
+    AttributeMap->OuterColor = AttributeOutsideColour;
+    ScoreFont = FindFont("ScoreFont");
+}
+
+tLevel::~tLevel() {
+    // Entities reach their level while they go (bodies, chains), so this stays the current level
+    // until everything is freed.
+    tLevel* previous = GCurrentLevel;
+    GCurrentLevel = this;
+    Popup.reset();
+    Effects.reset();
+    ClearEntities();
+    Background.reset();
+    AttributeMap.reset();
+    Bodies.reset();
+    GCurrentLevel = previous == this ? nullptr : previous;
+}
+
+void tLevel::MakeCurrent() {
+    GCurrentLevel = this;
+}
+
+void tLevel::ClearEntities() {
+    Player = nullptr;
+    Balloon = nullptr;
+    Boss = nullptr;
+    ChainTail = nullptr;
+    std::vector<std::unique_ptr<tLevelEntity>> old = std::move(Entities);
+    Entities.clear();
+    old.clear();
+}
+
+void tLevel::ClosePopup() {
+    Popup.reset();
+    SpellHelpOpen = false;
+}
+
+// Loading and restarting -----------------------------------------------------------------------------
+
+void tLevel::LoadLevel(tImagePropList& Description, const std::string& AttributeMapPath) {
+    MakeCurrent();
+    EntityLines.Strings = Description.EntityLines;
+    LoadFromFile(*AttributeMap, AttributeMapPath);
+    AttributeMap->OuterColor = AttributeOutsideColour;
+    Background->SetSize(AttributeMap->Width(), AttributeMap->Height());
+    Description.Compose(*Background);
+    ArrivesInBalloon = Description.ArrivesInBalloon;
+    StartX = Description.StartX;
+    StartY = Description.StartY;
+    FruitRequired = Description.FruitRequired;
+    LevelType = static_cast<std::uint8_t>(Description.LevelType);
+    Reset(false);
+    Description.ReleaseImages();
+}
+
+void tLevel::Reset(bool Arriving) {
+    ClosePopup();
+    for (tFloatPoint& p : LetterHudPos) {
+        p = {830, 60};
+    }
+    if (Arriving) {
+        BossHealth = 120;
+    }
+    DisplayedScore = Score;
+    LettersOnScreen = {};
+    QuitRequested = false;
+    RewardSoundIndex = 0;
+
+    MakeCurrent();
+    ClearEntities();
+    Effects->Clear();
+
+    Ticks = 0;
+    EndTicks = 0;
+    ChicksRescued = 0;
+    Completed = false;
+    Started = false;
+    LetterFlashTimer = 0;
+
+    Bodies->SetMap(*AttributeMap);
+    SpawnEntities();
+
+    if (std::unique_ptr<tLevelEntity> hero = CreateLevelEntity("tplayer")) {
+        hero->X = StartX;
+        hero->Y = StartY;
+        Player = dynamic_cast<tplayer*>(Add(std::move(hero)));
+    }
+    if (std::unique_ptr<tLevelEntity> balloon = CreateLevelEntity("tBalloon")) {
+        balloon->X = Arriving ? -50.0f : StartX;
+        balloon->Y = Arriving ? -100.0f : StartY;
+        Balloon = dynamic_cast<tBalloon*>(Add(std::move(balloon)));
+        if (Balloon != nullptr) {
+            Balloon->Target = {StartX, StartY};
+        }
+    }
+    if (ArrivesInBalloon && Player != nullptr && Balloon != nullptr) {
+        Player->X = Balloon->X;
+        Player->Y = Balloon->Y;
+    }
+    FruitNeeded = FruitRequired;
+
+    OverlayShow("Get-ready_frame_0", 0);
+    Outgoing = nullptr;
+    FadeOutAllMusic();
+    ChainTail = Player;
+
+    if (LevelType == ltBonusRound) {
+        BonusTimer = 6000;
+        StartMusic("Media/Music/Tolvek_Ingame_bonus.ogg", true, tMusic::mdFadingIn);
+    } else if (LevelType == ltBossRound) {
+        StartMusic("Media/Music/Tolvek_Ingame_boss.ogg", true, tMusic::mdFadingIn);
+    } else {
+        int track = (static_cast<int>(Entities.size()) + 1) % 3 + 1;
+        StartMusic("Media/Music/Tolvek_Ingame_" + std::to_string(track) + ".ogg", true, tMusic::mdFadingIn);
+    }
+
+    if (ValidLevelType(LevelType) && ShowRoundHelp[LevelType]) {
+        Popup = std::make_unique<tLevelHelpPopup>(RoundNames[LevelType]);
+        Popup->SetPosition({400, 260});
+    }
+}
+
+void tLevel::SpawnEntities() {
+    for (const std::string& line : EntityLines) {
+        std::size_t at = line.find('=');
+        std::string name = line.substr(0, at);
+        std::string params = at == std::string::npos ? std::string() : line.substr(at + 1);
+        if (std::unique_ptr<tLevelEntity> entity = CreateLevelEntity("t" + name, true)) {
+            entity->LoadParams(params);
+            Add(std::move(entity));
+        }
+    }
+}
+
+// One tick -------------------------------------------------------------------------------------------
+
+void tLevel::Update() {
+    MakeCurrent();
+    Ticks += 1;
+
+    LastCrateCount = CrateCount;
+    CrateCount = 0;
+    PreviousChickCount = ChickCount;
+    ChickCount = 0;
+    PineappleCount = 0;
+
+    PointerVisible = Popup != nullptr;
+
+    if (LetterFlashTimer > 0) {
+        LetterFlashTimer -= 1;
+    }
+    for (int i = 0; i < 6; ++i) {
+        tFloatPoint target = LetterFlashTimer != 0 ? tFloatPoint{540.0 + 40.0 * i, 60} : tFloatPoint{830, 60};
+        LetterHudPos[i].X = EaseLetter(LetterHudPos[i].X, target.X);
+        LetterHudPos[i].Y = EaseLetter(LetterHudPos[i].Y, target.Y);
+    }
+
+    // The level stands still while a popup is open (after its first ticks).
+    if (Popup != nullptr && Ticks > PopupGraceTicks) {
+        Popup->Update();
+        if (Popup->Phase == PopupClosed) {
+            if (dynamic_cast<tQuitQueryPopup*>(Popup.get()) != nullptr) {
+                if (Popup->Result == 2) {
+                    QuitRequested = true;
+                }
+            } else if (SpellHelpOpen) {
+                ShowLetterHelp = false;
+            } else if (Popup->Result == 2 && ValidLevelType(LevelType)) {
+                ShowRoundHelp[LevelType] = false;
+            }
+            ClosePopup();
+        }
+        return;
+    }
+
+    if (InputDevice->Pressed[KeyEscape]) {
+        ClosePopup();
+        Popup = std::make_unique<tQuitQueryPopup>();
+        Popup->SetPosition({400, 260});
+    }
+
+    if (Player == nullptr) {
+        FindPlayer();
+    }
+    if (Player != nullptr) {
+        if (Player->State == psDead) {
+            EndTicks += 1;
+        }
+        if (Player->IsEnded()) {
+            EndTicks += 1;
+            Completed = EndTicks > EndHoldTicks;
+        }
+    }
+
+    SetParticleCollisionMap(AttributeMap.get());
+    Bodies->StepAll();
+
+    // Equal depths keep the order of their addresses, so the order is the same in every tick.
+    std::sort(Entities.begin(), Entities.end(), [](const auto& a, const auto& b) {
+        if (a->Depth != b->Depth) {
+            return a->Depth < b->Depth;
+        }
+        return std::less<const tLevelEntity*>()(a.get(), b.get());
+    });
+
+    // Entities appended meanwhile wait for the next tick.
+    const std::size_t count = Entities.size();
+    for (std::size_t i = 0; i < count && i < Entities.size(); ++i) {
+        Entities[i]->Move();
+    }
+
+    Effects->UpdateAll();
+    SetCurrentEffectList(Effects.get());
+    Effects->RemoveFinished();
+    RemoveDead();
+
+    if (LevelType == ltChickRescue && Player != nullptr && Player->IsActive() && ChickCount == 0) {
+        Player->SetState(ChicksRescued > 0 ? psHappy : psSad);
+        Succeed();
+    }
+
+    if (LevelType == ltBossRound) {
+        if (TomatoTimer > 0) {
+            TomatoTimer -= 1;
+        } else if (Entities.size() < 20) {
+            if (std::unique_ptr<tLevelEntity> tomato = CreateLevelEntity("tTomato")) {
+                Add(std::move(tomato));
+            }
+            TomatoTimer = RandomInt(500) + 500;
+        }
+    }
+
+    if (LevelType == ltBonusRound && Player != nullptr) {
+        if (Player->IsActive()) {
+            BonusTimer -= 1;
+        }
+        if (!Player->IsEnded() && (PineappleCount == 0 || BonusTimer <= 0)) {
+            Player->SetState(PineappleCount == 0 ? psHappy : psSad);
+            Succeed();
+        }
+        if (EndTicks == EndHoldTicks) {
+            Score += (BonusTimer / 200) * 100;
+        }
+    }
+
+    if (Player != nullptr && Player->IsDeathOver() && Lives > 0 &&
+        (InputDevice->Pressed[KeyControl] || InputDevice->Pressed[KeySpace] ||
+         InputDevice->Pressed[KeyLeftButton])) {
+        Reset(false);
+    }
+}
+
+void tLevel::FindPlayer() {
+    for (const auto& entity : Entities) {
+        if (auto* hero = dynamic_cast<tplayer*>(entity.get())) {
+            Player = hero;
+            return;
+        }
+    }
+}
+
+void tLevel::RemoveDead() {
+    std::vector<std::unique_ptr<tLevelEntity>> dead;
+    auto keep = Entities.begin();
+    for (auto& entity : Entities) {
+        if (entity->Dead) {
+            dead.push_back(std::move(entity));
+        } else {
+            *keep++ = std::move(entity);
+        }
+    }
+    Entities.erase(keep, Entities.end());
+    for (auto& entity : dead) {
+        // Unlinked the kind's own way first: a chick hands the chain's tail back to the hero.
+        entity->Detach();
+        const tLevelEntity* gone = entity.get();
+        if (Player != nullptr && static_cast<const tLevelEntity*>(Player) == gone) {
+            Player = nullptr;
+        }
+        if (Balloon != nullptr && static_cast<const tLevelEntity*>(Balloon) == gone) {
+            Balloon = nullptr;
+        }
+        if (ChainTail == gone) {
+            ChainTail = Player;
+        }
+        entity.reset();
+    }
+}
+
+tLevelEntity* tLevel::Add(std::unique_ptr<tLevelEntity> Entity) {
+    if (Entity == nullptr) {
+        return nullptr;
+    }
+    Entities.push_back(std::move(Entity));
+    return Entities.back().get();
+}
+
+tLevelEntity* tLevel::Insert(int Index, std::unique_ptr<tLevelEntity> Entity) {
+    if (Entity == nullptr) {
+        return nullptr;
+    }
+    std::size_t at = static_cast<std::size_t>(std::clamp(Index, 0, static_cast<int>(Entities.size())));
+    return Entities.insert(Entities.begin() + static_cast<std::ptrdiff_t>(at), std::move(Entity))->get();
+}
+
+tParticlesystem* tLevel::AddEffect(std::unique_ptr<tParticlesystem> Effect) {
+    return Effects->Add(std::move(Effect));
+}
+
+// Drawing --------------------------------------------------------------------------------------------
+
+void tLevel::Draw() {
+    MakeCurrent();
+    if (CurrentCanvas != nullptr && CurrentCanvas->Bitmap != nullptr) {
+        tBitmap32& target = *CurrentCanvas->Bitmap;
+        Background->DrawMode = dmOpaque;
+        target.DrawMode = dmOpaque;
+        target.Draw(0, 0, *Background);
+    }
+    for (std::size_t i = 0; i < Entities.size(); ++i) {
+        Entities[i]->Draw();
+    }
+    Effects->DrawAll();
+}
+
+// Queries --------------------------------------------------------------------------------------------
+
+bool tLevel::IsSolid(float AtX, float AtY) const {
+    return (AttributeMap->PixelS(RoundEven(AtX), RoundEven(AtY)) & 0xFFFFFFu) == AttributeSolid;
+}
+
+bool tLevel::FindVine(float& AtX, int HalfWidth, float AtY) const {
+    const int c0 = RoundEven(AtX);
+    const int row = RoundEven(AtY);
+    for (int c = c0 - HalfWidth; c <= c0 + HalfWidth; ++c) {
+        if ((AttributeMap->PixelS(c, row) & 0xFFFFFFu) == AttributeVine) {
+            AtX = static_cast<float>(c);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool tLevel::IsOver() const {
+    return (Player != nullptr && Player->State == psDead && Lives == 0 && EndTicks > EndHoldTicks) ||
+           QuitRequested;
+}
+
+void tLevel::Succeed() {
+    OverlayShow("Level-Up_frame_0", 0);
+    FadeOutAllMusic();
+    QueueMusic("Media/Music/tolvek_level_sucess.ogg", false, 30);
+}
+
+// The level's samples --------------------------------------------------------------------------------
+
+void LoadLevelSounds() {
+    tLevelSounds& s = LevelSounds;
+    s.TolvekLandSound = FindSample("TolvekLandSound");
+    s.BowTwangSound = FindSample("BowTwangSound");
+    s.BananaHitGroundSound = FindSample("BananaHitGroundSound");
+    s.TolvekJumpSound = FindSample("TolvekJumpSound");
+    s.NinjaJumpSound = FindSample("NinjaJumpSound");
+    s.CrateLaunchSound = FindSample("CrateLaunchSound");
+    s.MainMenuActionSound = FindSample("MainMenuActionSound");
+    s.MainMenuSelectSound = FindSample("MainMenuSelectSound");
+    s.CrateHitGroundSound = FindSample("CrateHitGroundSound");
+    s.CrateSmashSound = FindSample("CrateSmashSound");
+    s.ArrowSound = FindSample("ArrowSound");
+    s.FrogHitSound = FindSample("FrogHitSound");
+    s.BalloonFullSound = FindSample("BalloonFullSound");
+    s.AppleSplatSound = FindSample("AppleSplatSound");
+    s.AppleThrowSound = FindSample("AppleThrowSound");
+    for (int n = 1; n <= 6; ++n) {
+        s.RewardSounds[n - 1] = FindSample("TolvekRewardShort" + std::to_string(n) + "Sound");
+    }
+    for (int n = 1; n <= 3; ++n) {
+        s.ThrowSounds[n - 1] = FindSample("TolvekThrow" + std::to_string(n) + "Sound");
+    }
+    s.EggSplatSound = FindSample("EggSplatSound");
+    s.BombBlastSound = FindSample("BombBlastSound");
+    FruitFont = FindFont("FruitFont");
+}
+
+void PlayLevelSound(tSample* Sample) {
+    if (Sample != nullptr) {
+        Sample->Play();
+    }
+}
+
+// The registry of entity kinds -----------------------------------------------------------------------
+
+void RegisterLevelEntityClassAs(const std::string& Name, const tClassInfo& Class, bool Placeable) {
+    for (tEntityClassEntry& entry : EntityClasses()) {
+        if (SameText(entry.Name, Name)) {
+            entry.Class = &Class;
+            entry.Placeable = Placeable;
+            return;
+        }
+    }
+    EntityClasses().push_back({Name, &Class, Placeable});
+}
+
+void RegisterLevelEntityClass(const tClassInfo& Class, bool Placeable) {
+    RegisterLevelEntityClassAs(Class.ClassName(), Class, Placeable);
+}
+
+const tClassInfo* FindLevelEntityClass(const std::string& Name, bool PlaceableOnly) {
+    for (const tEntityClassEntry& entry : EntityClasses()) {
+        if (SameText(entry.Name, Name)) {
+            return PlaceableOnly && !entry.Placeable ? nullptr : entry.Class;
+        }
+    }
     return nullptr;
 }
-std::unique_ptr<tLevelEntity> CreateLevelEntity(const std::string&, bool) {
-    return nullptr;
+
+std::unique_ptr<tLevelEntity> CreateLevelEntity(const std::string& Name, bool PlaceableOnly) {
+    const tClassInfo* cls = FindLevelEntityClass(Name, PlaceableOnly);
+    if (cls == nullptr || !cls->CanCreate()) {
+        return nullptr;
+    }
+    std::unique_ptr<TPersistent> object = cls->Create();
+    if (dynamic_cast<tLevelEntity*>(object.get()) == nullptr) {
+        return nullptr;
+    }
+    return std::unique_ptr<tLevelEntity>(static_cast<tLevelEntity*>(object.release()));
 }
-void InitLevelU() {}
+
+void InitLevelU() {
+    RegisterLevelEntityClass(tWater::StaticClass());
+}

@@ -144,6 +144,12 @@ public:
     tParticlesystem* AddEffect(std::unique_ptr<tParticlesystem> Effect);
     /// Makes this the current level.
     void MakeCurrent();
+
+private:
+    /// Frees every entity; the references into the list go first.
+    void ClearEntities();
+    /// Frees the popup, if any.
+    void ClosePopup();
 };
 
 /// The level that last loaded, reset, updated or drew; null when there is none.
