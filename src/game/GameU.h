@@ -128,6 +128,8 @@ public:
     void StepFade(int RemainingTicks);
     /// Where the settings are read and written; by default the game-wide SettingsFileName.
     std::string SettingsPath() const;
+    /// A full-screen picture file into Picture, drawn opaque.
+    void LoadPicture(const std::string& FileName);
     /// The attribute map of level Index (zero-based).
     static std::string AttributeMapName(int Index);
 
@@ -145,7 +147,6 @@ private:
     void UpdateHelp();
     void UpdateTheEnd();
     void KeepTitleMusic();
-    void LoadPicture(const std::string& FileName);
     /// The bounds of menu item i's frame at (x, y); empty when it has no frame.
     tRect MenuItemBounds(int i, int x, int y);
     tRect MenuHitRect(int i);

@@ -1,10 +1,13 @@
 /** @file The tolvek executable: the units' start-up in order, the main window and its message loop,
  *  and the subsystems the window's loading stages reach. */
+#include "game/GameU.h"
 #include "game/PopupU.h"
 #include "graphics/NQN.h"
 #include "graphics/PallixFonts32.h"
 #include "graphics/PallixImages32.h"
 #include "graphics/PallixSprites32.h"
+#include "level/LevelU.h"
+#include "levelsets/ImageConstructorU.h"
 #include "levelsets/RuntimeCreatedResourcesU.h"
 #include "package/PackageFiles.h"
 #include "platform/SdlApplication.h"
@@ -15,7 +18,6 @@
 #include "shell/InputU.h"
 #include "shell/MessageQueue.h"
 #include "shell/Settings.h"
-#include "shell/StandInGame.h"
 #include "shell/Unit1.h"
 #include "sound/MusicU.h"
 #include "sound/PallixSound.h"
@@ -63,6 +65,7 @@ void InitialiseUnits(const std::string& exeFolder) {
     InitPallixSprites32();
     RegisterSoundResourceClasses();
     InitPallixFonts32();
+    InitLevelU();
     InitialiseGlobals(exeFolder); // tuning file, settings folder
     // The input device and the random seed come up with their units.
 }
@@ -74,93 +77,48 @@ void FinaliseUnits() {
     UnmountAllPackages();
 }
 
-bool LoadPicture(tBitmap32& bitmap, const char* name, void (*decode)(tBitmap32&, TStream&)) {
-    try {
-        tPackageFileStream stream(name);
-        decode(bitmap, stream);
-        return true;
-    } catch (const std::exception& e) {
-        std::cerr << "Tolvek: " << e.what() << "\n";
-        return false;
-    }
-}
-
-// Until the game screens exist, the stages that build what only they use are run leniently: a failure
-// is reported and loading goes on, so that the window opens on whatever media there are. Without a
-// package they are skipped.
-template <class F>
-void StandInStage(const char* what, F&& work) {
-    if (MountedPackages().empty())
-        return;
-    try {
-        work();
-    } catch (const std::exception& e) {
-        std::cerr << "Tolvek: " << what << ": " << e.what() << "\n";
-    }
-}
-
 tSdlAudioBackend AudioBackend;
-tStandInGame* StandInGame = nullptr;
+tGame* TheGame = nullptr;
 
 tStartUpHooks MakeStartUpHooks() {
     tStartUpHooks hooks;
     hooks.MountPackage = [] {
         HardwareMasterVolume = false; // the effects volume is applied per channel
         MountPackage("Media.Plix");
-        if (MountedPackages().empty())
-            std::cerr << "Tolvek: no Media.Plix beside the executable; the game runs without its media\n";
     };
     hooks.LoadLoadingPicture = [](tBitmap32& b) {
-        return !MountedPackages().empty() && LoadPicture(b, "Media/UI/Loading.jpg", LoadFromJPEGStream);
+        tPackageFileStream stream("Media/UI/Loading.jpg");
+        LoadFromJPEGStream(b, stream);
+        return true;
     };
     hooks.LoadLoadingBar = [](tBitmap32& b) {
-        return !MountedPackages().empty() && NQNAvailable &&
-               LoadPicture(b, "Media/UI/loading-bar-gold.nqn", LoadFromNQNStream);
+        tPackageFileStream stream("Media/UI/loading-bar-gold.nqn");
+        LoadFromNQNStream(b, stream);
+        return true;
     };
     hooks.CreateGame = []() -> std::unique_ptr<tGameInterface> {
-        // The stand-in reads the settings as the game object will.
-        tSettings settings;
-        ReadSettingsFile(SettingsFileName, settings);
-        ApplySettingsToGlobals(settings);
-        SetSoundVolume(settings.SoundVolume);
-        MusicVolume = settings.MusicVolume;
-        auto game = std::make_unique<tStandInGame>();
-        StandInGame = game.get();
+        auto game = std::make_unique<tGame>();
+        game->ReadSettings();
+        TheGame = game.get();
         return game;
     };
     hooks.StartSound = [] {
         SetAudioBackend(&AudioBackend);
         StartSound();
     };
-    hooks.StartTitleMusic = [] {
-        StandInStage("title music", [] { StartMusic("Media/Music/Tolveks_spirit.ogg", false, 1); });
-    };
+    hooks.StartTitleMusic = [] { StartMusic(TitleMusicFile, false, 1); };
     hooks.LoadResourceDefinitions = [] { LoadAllResourceDefinitions(); };
     hooks.MakeRuntimeResources = [](const std::function<void(int)>& progress) {
-        StandInStage("run-time resources", [&] { MakeRuntimeResources(progress); });
+        MakeRuntimeResources(progress);
     };
-    hooks.FindAnimation = [](const std::string& name) {
-        static int missing = 0;
-        if (MountedPackages().empty())
-            return;
-        try {
-            FindAnimation(name);
-        } catch (const std::exception& e) {
-            if (missing++ == 0)
-                std::cerr << "Tolvek: preload: " << e.what() << " (further missing animations not listed)\n";
-        }
+    hooks.LoadInterface = [] { TheGame->LoadInterface(); };
+    hooks.LoadLevels = [](const std::function<void(int)>& progress) {
+        TheGame->LevelSet->OnLevelLoaded = progress;
+        TheGame->LoadLevels();
     };
-    hooks.LoadInterface = [] {
-        StandInStage("title screen", [] {
-            if (StandInGame)
-                StandInGame->Background = FindBitmap("TitleScreen");
-        });
-    };
+    hooks.FindAnimation = [](const std::string& name) { FindAnimation(name); };
     hooks.FindDebugFont = []() -> std::function<void(int, int, const std::string&)> {
-        tPallixFont* font = nullptr;
-        StandInStage("debug font", [&] { font = FindFont("BaseFont"); });
-        if (!font)
-            return {};
+        tPallixFont* font = FindFont("BaseFont");
         return [font](int x, int y, const std::string& text) { font->DrawString(x, y, text, 1.0f); };
     };
     hooks.StopSound = [] { StopSound(); };
