@@ -16,6 +16,7 @@
 #include "physics/RandomU.h"
 #include "physics/VerletU.h"
 #include "shell/GlobalsU.h"
+#include "shell/InputU.h"
 #include "sound/MusicU.h"
 #include "sound/PallixSound.h"
 
@@ -794,6 +795,74 @@ TEST_F(Pickups, TheEggIsTakenByAHeroOnTheFloorWithin20Pixels) {
     Tick();
     EXPECT_FALSE(Contains(egg));
     EXPECT_EQ(Hero->State, psHoldingEgg);
+}
+
+// A round through the level itself ---------------------------------------------------------------
+
+TEST_F(Pickups, ABananaRoundThroughTheLevelArrivalDeliveryAndDeparture) {
+    InitLevelU();
+    InitPlayerU();
+    InitCreatureU();
+    InitPickupU();
+    InputDevice->Reset();
+    ShowRoundHelp[ltBananaRound] = false;
+    Level->Player = nullptr;
+    Level->LevelType = ltBananaRound;
+    Level->StartX = 400;
+    Level->StartY = FloorTop;
+    Level->ArrivesInBalloon = true;
+    Level->FruitRequired = 1;
+    // The fruit drops past the balloon's basket as soon as the level starts.
+    Level->EntityLines.Add("Fruit=400,420");
+    Level->Reset(true);
+    tBalloon* balloon = Level->Balloon;
+    tplayer* hero = Level->Player;
+    ASSERT_NE(balloon, nullptr);
+    ASSERT_NE(hero, nullptr);
+    EXPECT_FLOAT_EQ(balloon->X, -50);
+    EXPECT_FLOAT_EQ(balloon->Y, -100);
+    EXPECT_EQ(Level->FruitNeeded, 1);
+
+    auto tick = [&] {
+        InputDevice->Tick();
+        Level->Update();
+    };
+    int ticks = 0;
+    while (hero->State == psInBalloon && ticks < 5000) {
+        tick();
+        ++ticks;
+    }
+    ASSERT_TRUE(balloon->Landed);
+    EXPECT_EQ(Level->FruitNeeded, 0) << "the fruit fell into the basket's reach";
+    EXPECT_EQ(Score, 100);
+    EXPECT_EQ(BalloonFull.Plays(), 1);
+    EXPECT_EQ(CountOf<tFruit>(), 0);
+    EXPECT_TRUE(Level->Started);
+
+    // He lands beside the basket, 10 pixels from its anchor: not close enough to board.
+    for (int i = 0; i < 400 && !hero->OnFloor; ++i)
+        tick();
+    ASSERT_TRUE(hero->OnFloor);
+    for (int i = 0; i < 20; ++i)
+        tick();
+    EXPECT_NE(hero->State, psLeaving);
+
+    InputDevice->KeyPress(39); // Right
+    for (int i = 0; i < 200 && hero->State != psLeaving; ++i)
+        tick();
+    InputDevice->KeyRelease(39);
+    ASSERT_EQ(hero->State, psLeaving);
+    EXPECT_TRUE(hero->IsEnded());
+    const float boardY = balloon->Y;
+    for (int i = 0; i < 100; ++i)
+        tick();
+    EXPECT_NEAR(balloon->Y, boardY - 50, 0.6f);
+    EXPECT_FLOAT_EQ(hero->X, balloon->X - 10);
+    EXPECT_FLOAT_EQ(hero->Y, balloon->Y - 5);
+    for (int i = 0; i < 250; ++i)
+        tick();
+    EXPECT_TRUE(Level->Completed);
+    Level->Player = nullptr;
 }
 
 TEST_F(Pickups, LineKindsAreCreatedByName) {
