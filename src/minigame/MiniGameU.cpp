@@ -63,7 +63,7 @@ double WrapFraction(double value, double period) {
 /// The camera's offset for world drawing: the canvas shows (CameraX, CameraY) at (400, 300).
 class tWorldOffset {
 public:
-    tWorldOffset(const tMiniGame& game) {
+    explicit tWorldOffset(const tMiniGame& game) {
         if (CurrentCanvas) {
             CurrentCanvas->OffsetX = RoundEven(static_cast<double>(game.CameraX) - 400);
             CurrentCanvas->OffsetY = RoundEven(static_cast<double>(game.CameraY) - 300);
