@@ -7,6 +7,7 @@
 
 #include "game/PopupU.h"
 #include "graphics/NQN.h"
+#include "graphics/PallixDib32.h"
 #include "graphics/PallixFonts32.h"
 #include "graphics/PallixImages32.h"
 #include "graphics/PallixSprites32.h"
@@ -286,6 +287,41 @@ TEST_F(Pickups, BalloonOnlyLeavesInABananaRound) {
     Hero->Y = 499;
     Ticks(2);
     EXPECT_EQ(Hero->State, psWalk);
+}
+
+TEST_F(Pickups, TheLandedBalloonShowsTheFruitStillWantedThenBlinksReadyToGo) {
+    auto* balloon = AddAt<tBalloon>(400, 499);
+    balloon->Target = {400, 499};
+    Level->Balloon = balloon;
+    Tick();
+    ASSERT_TRUE(balloon->Landed);
+    auto picture = [&](std::int32_t fruit, std::int32_t ticks) {
+        Level->FruitNeeded = fruit;
+        Level->Ticks = ticks;
+        tBitmap32 target(800, 600);
+        target.Clear(0xFF000000);
+        tXCanvas canvas(&target);
+        tCurrentCanvasScope scope(canvas);
+        balloon->Draw();
+        return std::vector<tColor32>(target.Bits(), target.Bits() + 800 * 600);
+    };
+    const auto bare = picture(0, 64);
+    const auto counter = picture(2, 64);
+    const auto ready = picture(0, 128);
+    EXPECT_NE(counter, bare);
+    EXPECT_NE(ready, bare);
+    EXPECT_NE(ready, counter);
+    EXPECT_EQ(picture(2, 0), counter) << "the number does not blink";
+    EXPECT_EQ(picture(-1, 64 + 128), bare) << "the text is off while bit 6 of the tick count is set";
+    // The texts hang from 36 pixels above the anchor.
+    for (int y = 0; y < 463 - 2; ++y)
+        for (int x = 0; x < 800; ++x)
+            ASSERT_EQ(ready[y * 800 + x], bare[y * 800 + x]) << x << "," << y;
+    Hero->State = psLeaving;
+    EXPECT_EQ(picture(0, 128), bare);
+    Hero->State = psWalk;
+    Level->LevelType = ltEggRescue;
+    EXPECT_EQ(picture(2, 0), bare);
 }
 
 // Crates -----------------------------------------------------------------------------------------
