@@ -120,7 +120,7 @@ void tBalloon::Move() {
     if (level->LevelType == ltBananaRound && hero) {
         if (hero->State == psLeaving) {
             Y -= 0.5f;
-            X += 0.2f;
+            X = static_cast<float>(X + 0.2);
             hero->X = X - 10;
             hero->Y = Y - 5;
         } else if (level->FruitNeeded <= 0 && Distance(hero, 0, 0) < 10) {
@@ -139,12 +139,12 @@ void tBalloon::Move() {
     float g = static_cast<float>(X * 0.99 + Target.X * 0.01 - X);
     float h = static_cast<float>(Y * 0.98 + Target.Y * 0.02 - Y);
     while (std::fabs(g) > 1.5f) {
-        g *= 0.7f;
-        h *= 0.7f;
+        g = static_cast<float>(g * 0.7);
+        h = static_cast<float>(h * 0.7);
     }
     while (std::fabs(h) > 1.5f) {
-        h *= 0.7f;
-        g *= 0.7f;
+        h = static_cast<float>(h * 0.7);
+        g = static_cast<float>(g * 0.7);
     }
     X += g;
     Y += h;
@@ -152,7 +152,7 @@ void tBalloon::Move() {
         hero->X = X - 10;
         hero->Y = Y - 5;
     }
-    if (std::fabs(g) + std::fabs(h) < 0.05f) {
+    if (std::fabs(g) + std::fabs(h) < 0.05) {
         if (level->LevelType != ltBossRound && level->Bodies) {
             // A roof for the bodies to bounce off.
             tBitmap32& map = level->Bodies->Map;
@@ -272,7 +272,7 @@ void tFruit::Move() {
     if (hero && hero->IsActive()) {
         const float dx = X - hero->X;
         const float dy = Y - (hero->Y - 16);
-        if (dx * dx + dy * dy < 1600 && PushCooldown <= 0) {
+        if (double(dx) * dx + double(dy) * dy < 1600 && PushCooldown <= 0) {
             Kick(dx > 0 ? 1.0f : -1.0f, -0.25f, 0.25f);
             hero->ResetKick();
             PushCooldown = 3;
@@ -324,7 +324,7 @@ void tBomb::Move() {
     if (hero && hero->IsActive()) {
         const float dx = X - hero->X;
         const float dy = Y - (hero->Y - 16);
-        if (dx * dx + dy * dy < 900 && PushCooldown <= 0) {
+        if (double(dx) * dx + double(dy) * dy < 900 && PushCooldown <= 0) {
             Kick(dx > 0 ? 0.15f : -0.15f, -0.05f, 0.05f);
             hero->ResetKick();
             PushCooldown = 3;
@@ -440,16 +440,16 @@ void tLetterPickup::Move() {
         level->SpellHelpOpen = true;
     }
 
-    if (VX * VX + VY * VY < 2) {
-        VX *= 1.1f;
-        VY *= 1.1f;
+    if (double(VX) * VX + double(VY) * VY < 2) {
+        VX = static_cast<float>(VX * 1.1);
+        VY = static_cast<float>(VY * 1.1);
     }
-    if (VX * VX + VY * VY > 6) {
-        VX *= 0.9f;
-        VY *= 0.9f;
+    if (double(VX) * VX + double(VY) * VY > 6) {
+        VX = static_cast<float>(VX * 0.9);
+        VY = static_cast<float>(VY * 0.9);
     }
-    X += 0.2f * VX;
-    Y += 0.2f * VY;
+    X = static_cast<float>(X + 0.2 * VX);
+    Y = static_cast<float>(Y + 0.2 * VY);
 
     const bool left = level->IsSolid(X - 20, Y - 10) || level->IsSolid(X - 20, Y + 10);
     const bool right = level->IsSolid(X + 20, Y - 10) || level->IsSolid(X + 20, Y + 10);
@@ -528,7 +528,7 @@ void tFlyingTomato::Move() {
     const float aimX = boss->X;
     const float aimY = boss->Y - (boss->State == tBrute::bsStunned ? 50.0f : 100.0f);
     const float dx = aimX - X, dy = aimY - Y;
-    const float q = dx * dx + dy * dy;
+    const double q = double(dx) * dx + double(dy) * dy;
     if (q < 100) {
         Dead = true;
         PlayLevelSound(LevelSounds.AppleSplatSound);
@@ -537,9 +537,9 @@ void tFlyingTomato::Move() {
         boss->Hurt(3);
         return;
     }
-    const float length = std::sqrt(q);
-    VX = dx / length * 6;
-    VY = dy / length * 6;
+    const double length = std::sqrt(q);
+    VX = static_cast<float>(dx / length * 6);
+    VY = static_cast<float>(dy / length * 6);
     X += VX;
     Y += VY;
 }
