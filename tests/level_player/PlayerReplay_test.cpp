@@ -1,0 +1,834 @@
+// The hero in whole-level replays: a small map painted in code, the package's animations, scripted
+// input per tick and a fixed random seed, so every run is the same.
+#include "game/MessageOverlayU.h"
+#include "graphics/NQN.h"
+#include "graphics/PallixFonts32.h"
+#include "graphics/PallixImages32.h"
+#include "graphics/PallixSprites32.h"
+#include "level/CreatureU.h"
+#include "level/LevelU.h"
+#include "level/PickupU.h"
+#include "level/PlayerU.h"
+#include "levelsets/RuntimeCreatedResourcesU.h"
+#include "package/PackageFiles.h"
+#include "physics/RandomU.h"
+#include "shell/GlobalsU.h"
+#include "shell/InputU.h"
+#include "sound/MusicU.h"
+#include "sound/PallixSound.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int KeyLeftButton = 1;
+constexpr int KeySpace = 32;
+constexpr int KeyLeft = 37;
+constexpr int KeyUp = 38;
+constexpr int KeyRight = 39;
+constexpr int KeyDown = 40;
+
+constexpr tColor32 Empty = 0xFF000000;
+constexpr tColor32 Solid = 0xFFFFFFFF;
+constexpr tColor32 Vine = 0xFFFFFF00;
+
+/// The floor's top row.
+constexpr int FloorY = 500;
+/// A vine hangs in this column from VineTop to VineBottom, ending well above the floor.
+constexpr int VineX = 300;
+constexpr int VineTop = 380;
+constexpr int VineBottom = 470;
+
+class tCountingSample : public tSample {
+public:
+    int Plays = 0;
+    int Play() override {
+        ++Plays;
+        return 0;
+    }
+};
+
+/// Puts a counting sample in place of a declared one, before the level looks its samples up.
+tCountingSample* ReplaceSample(const std::string& name) {
+    auto* resource = dynamic_cast<tSampleResource*>(FindResource(name));
+    if (resource == nullptr) {
+        return nullptr;
+    }
+    auto sample = std::make_unique<tCountingSample>();
+    tCountingSample* result = sample.get();
+    resource->Sample = std::move(sample);
+    resource->Loaded = true;
+    return result;
+}
+
+/// A harmful thing at a fixed place that counts how often it hit the hero.
+class tSpike : public tLevelEntity {
+    PUBLISHED_CLASS(tSpike, tLevelEntity)
+public:
+    tSpike() {
+        Harmful = true;
+        HitRect = {-5, -5, 5, 5};
+    }
+    int Hits = 0;
+    void HitPlayer() override { ++Hits; }
+};
+
+/// The cursor of a window whose client area is 800 x 600.
+class tTestWindow : public tPointerWindow {
+public:
+    tPoint Cursor{400, 300};
+    tPoint CursorClientPos() override { return Cursor; }
+    tPoint ClientSize() override { return {800, 600}; }
+    void MoveCursorToClient(tPoint p) override { Cursor = p; }
+};
+
+class HeroReplay : public ::testing::Test {
+protected:
+    static inline bool Ready = false;
+    static inline tCountingSample* JumpSound = nullptr;
+    static inline tCountingSample* LandSound = nullptr;
+
+    static void SetUpTestSuite() {
+        const char* package = std::getenv("TOLVEK_TEST_PACKAGE");
+        if (package == nullptr || !std::filesystem::exists(package)) {
+            return;
+        }
+        MountPackage(package);
+        InitNQN();
+        InitPallixImages32();
+        InitPallixSprites32();
+        InitPallixFonts32();
+        RegisterSoundResourceClasses();
+        LoadAllResourceDefinitions();
+        MakeRuntimeResources(nullptr);
+        StartSound();
+        JumpSound = ReplaceSample("TolvekJumpSound");
+        LandSound = ReplaceSample("TolvekLandSound");
+        InitLevelU();
+        InitPlayerU();
+        InitCreatureU();
+        InitPickupU();
+        LoadLevelSounds();
+        Ready = JumpSound != nullptr && LandSound != nullptr;
+    }
+
+    static void TearDownTestSuite() {
+        FreeAllMusic();
+        StopSound();
+        FreeAllResources();
+        UnmountAllPackages();
+    }
+
+    void SetUp() override {
+        if (!Ready) {
+            GTEST_SKIP() << "no media package built";
+        }
+        ResetGlobals();
+        std::fill(std::begin(ShowRoundHelp), std::end(ShowRoundHelp), false);
+        ShowLetterHelp = false;
+        LettersCollected = AllLetters; // no letters float in unless a test wants them
+        InputDevice->Reset();
+        InputDevice->SetWindow(nullptr);
+        SeedRandom(1);
+        SetLcgSeed(0);
+        JumpSound->Plays = 0;
+        LandSound->Plays = 0;
+        Level = std::make_unique<tLevel>();
+        Level->AttributeMap->SetSize(800, 600);
+        Level->AttributeMap->Clear(Empty);
+        Level->AttributeMap->FillRectS(0, FloorY, 800, 600, Solid);
+        Level->AttributeMap->FillRectS(VineX, VineTop, VineX + 1, VineBottom + 1, Vine);
+        Level->EntityLines.Clear();
+        Level->LevelType = ltEggRescue; // no goal that ends the round by itself
+        Level->StartX = 400;
+        Level->StartY = FloorY;
+    }
+
+    void TearDown() override {
+        Level.reset();
+        InputDevice->SetWindow(nullptr);
+        InputDevice->Reset();
+        FreeAllMusic();
+        Incoming = nullptr;
+        Outgoing = nullptr;
+    }
+
+    tplayer& Hero() { return *Level->Player; }
+
+    /// Ticks of play with the keys as they are.
+    void Tick(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            InputDevice->Tick();
+            Level->Update();
+        }
+    }
+    /// A key pressed and released before the next tick.
+    void Tap(int code) {
+        InputDevice->KeyPress(code);
+        InputDevice->KeyRelease(code);
+    }
+    void Hold(int code) { InputDevice->KeyPress(code); }
+    void Release(int code) { InputDevice->KeyRelease(code); }
+
+    /// Ticks until done() holds; false when it did not within limit ticks.
+    bool TickUntil(const std::function<bool()>& done, int limit = 5000) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) {
+                return true;
+            }
+            Tick();
+        }
+        return done();
+    }
+
+    /// A restart: the balloon waits at the start, lands at once and the hero jumps out; then he
+    /// stands on the floor.
+    void StandOnFloor() {
+        Level->Reset(false);
+        ASSERT_NE(Level->Player, nullptr);
+        ASSERT_TRUE(TickUntil([&] { return Hero().OnFloor && Hero().State == psStop; }));
+    }
+
+    /// Puts the standing hero somewhere else on the floor.
+    void Teleport(float x) {
+        Hero().X = x;
+        Tick();
+        ASSERT_TRUE(Hero().OnFloor);
+    }
+
+    int CountDust() const {
+        return static_cast<int>(
+            std::count_if(Level->Entities.begin(), Level->Entities.end(),
+                          [](const auto& e) { return dynamic_cast<tDust*>(e.get()) != nullptr; }));
+    }
+
+    std::unique_ptr<tLevel> Level;
+};
+
+// Arrival -------------------------------------------------------------------------------------------
+
+TEST_F(HeroReplay, RidesTheBalloonInIgnoresJumpAndJumpsOutWhenItLands) {
+    Level->Reset(true);
+    ASSERT_NE(Level->Player, nullptr);
+    EXPECT_EQ(Hero().State, psInBalloon);
+    EXPECT_TRUE(Hero().Safe);
+    EXPECT_EQ(Hero().Depth, 110);
+    int ticks = 0;
+    while (Hero().State == psInBalloon && ticks < 5000) {
+        Tap(KeySpace);
+        Tick();
+        ++ticks;
+        if (Hero().State == psInBalloon) {
+            // Carried at the basket; the control does nothing and the riding pose stays on its frame.
+            EXPECT_EQ(JumpSound->Plays, 0);
+            EXPECT_EQ(Hero().Animation->Name(), "TolvekStopLeft");
+            EXPECT_EQ(Hero().Animation->Animationposition(), 0.0f);
+            EXPECT_FALSE(Level->Started);
+        }
+    }
+    ASSERT_EQ(Hero().State, psJump) << "after " << ticks << " ticks";
+    EXPECT_GT(ticks, 100); // the balloon flew in from off screen
+    EXPECT_EQ(JumpSound->Plays, 1);
+    EXPECT_FALSE(Hero().Safe);
+    EXPECT_TRUE(Level->Started);
+    EXPECT_EQ(Incoming, FindSprite("Go_frame_0"));
+    EXPECT_EQ(HoldTicks, 300);
+    EXPECT_EQ(Hero().VY, -JumpForce);
+}
+
+// Walking and jumping -------------------------------------------------------------------------------
+
+TEST_F(HeroReplay, WalkingReachesAboutOnePixelPerTickAndStopsOnANeutralFrame) {
+    StandOnFloor();
+    Teleport(700);
+    ASSERT_EQ(Hero().Facing, -1);
+    Hold(KeyLeft);
+    Tick();
+    EXPECT_EQ(Hero().State, psWalk);
+    Tick(9);
+    // 3 % damping against 0.03 a tick: 1 - 0.97^n after n ticks.
+    EXPECT_NEAR(Hero().VX, -(1 - std::pow(0.97, 10)), 0.002);
+    Tick(290);
+    EXPECT_NEAR(Hero().VX, -1.0, 0.001);
+    EXPECT_EQ(Hero().Animation->Name(), "TolvekWalkLeft");
+    Release(KeyLeft);
+    float cycle = 0;
+    for (int i = 0; i < 100 && Hero().State == psWalk; ++i) {
+        cycle = Hero().Animation->Animationposition();
+        Tick();
+    }
+    ASSERT_EQ(Hero().State, psStop);
+    EXPECT_LT(cycle, 1.0f); // he stops once the walk cycle is back on its first frame
+    EXPECT_EQ(Hero().Animation->Name(), "TolvekStopLeft");
+    EXPECT_NEAR(Hero().Y, FloorY, 0.5);
+    EXPECT_EQ(DebugString, "Onfloor");
+}
+
+TEST_F(HeroReplay, PushingSomethingHalvesTheWalkAccelerationForNineTicks) {
+    StandOnFloor();
+    Teleport(700);
+    Hold(KeyLeft);
+    Hero().ResetKick(); // as a fruit or bomb does when pushed
+    Tick();
+    EXPECT_NEAR(Hero().VX, -PlayerWalkSpeed / 2 * 0.03, 1e-6);
+    Tick(8);
+    const float slow = Hero().VX;
+    Tick();
+    EXPECT_NEAR(Hero().VX - slow * 0.97f, -PlayerWalkSpeed * 0.03, 1e-6);
+}
+
+struct tJumpCase {
+    const char* Name;
+    float Force;
+    float Fall;
+    bool HoldJump;
+    double Rise;
+};
+
+class HeroJumpHeight : public HeroReplay, public ::testing::WithParamInterface<tJumpCase> {};
+
+TEST_P(HeroJumpHeight, RisesAsTheTuningSays) {
+    const tJumpCase& c = GetParam();
+    StandOnFloor();
+    JumpForce = c.Force;
+    Gravity = c.Fall;
+    const float y0 = Hero().Y;
+    if (c.HoldJump) {
+        Hold(KeySpace);
+    } else {
+        Tap(KeySpace);
+    }
+    Tick();
+    ASSERT_EQ(Hero().State, psJump);
+    float top = Hero().Y;
+    int air = 0;
+    while (!Hero().OnFloor && air < 1000) {
+        Tick();
+        top = std::min(top, Hero().Y);
+        ++air;
+    }
+    Release(KeySpace);
+    // The discrete steps add about half the take-off speed to v^2 / 2g.
+    EXPECT_NEAR(y0 - top, c.Rise + c.Force / 2, 1.5) << c.Name;
+    EXPECT_TRUE(Hero().OnFloor);
+    Tick(2);
+    EXPECT_NEAR(Hero().Y, FloorY, 0.5);
+    EXPECT_EQ(Hero().State, psStop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tuning, HeroJumpHeight,
+                         ::testing::Values(tJumpCase{"tapped", 2.0f, 0.045f, false, 2.0 * 2.0 / (2 * 0.045)},
+                                           tJumpCase{"held", 2.0f, 0.045f, true, 2.0 * 2.0 / (2 * 0.0225)},
+                                           tJumpCase{"strong", 3.0f, 0.045f, false, 3.0 * 3.0 / (2 * 0.045)},
+                                           tJumpCase{"heavy", 2.0f, 0.09f, false, 2.0 * 2.0 / (2 * 0.09)}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(HeroReplay, RunningJumpsCoverTheirFlightTimeAtTopSpeed) {
+    for (bool held : {false, true}) {
+        StandOnFloor();
+        Teleport(760);
+        Hold(KeyLeft);
+        Tick(200);
+        const float x0 = Hero().X;
+        if (held) {
+            Hold(KeySpace);
+        } else {
+            Tap(KeySpace);
+        }
+        Tick();
+        int air = 1;
+        while (!Hero().OnFloor && air < 1000) {
+            Tick();
+            ++air;
+        }
+        Release(KeySpace);
+        Release(KeyLeft);
+        // Tapped: up and down at full gravity, 2 x 2 / 0.045 ticks. Held: half gravity for 100 ticks,
+        // then the fall from about 88 pixels.
+        const double flight =
+            held ? 100 + (-0.25 + std::sqrt(0.0625 + 4 * 0.0225 * 87.5)) / 0.045 : 4 / 0.045;
+        EXPECT_NEAR(air, flight, 3) << (held ? "held" : "tapped");
+        EXPECT_NEAR(x0 - Hero().X, flight, 4) << (held ? "held" : "tapped");
+    }
+}
+
+TEST_F(HeroReplay, FallsAtMostEightPixelsPerTick) {
+    StandOnFloor();
+    Hero().SetState(psJump);
+    Hero().OnFloor = false;
+    Hero().JumpHold = 0;
+    Hero().Y = 100;
+    Hero().VY = 7.99f;
+    Tick();
+    EXPECT_EQ(Hero().VY, 8.0f);
+    EXPECT_EQ(Hero().Y, 108.0f);
+}
+
+TEST_F(HeroReplay, TheScreenEdgesHoldHimIn) {
+    struct {
+        float From, To;
+    } cases[] = {{20, 32}, {790, 768}, {400, 400}};
+    for (const auto& c : cases) {
+        StandOnFloor();
+        Hero().X = c.From;
+        Tick();
+        EXPECT_EQ(Hero().X, c.To) << c.From;
+    }
+}
+
+TEST_F(HeroReplay, HoldingBackWhileFastSkidsThenTurnsAndFacesTheOtherWay) {
+    StandOnFloor();
+    Teleport(700);
+    Hold(KeyLeft);
+    Tick(300);
+    Release(KeyLeft);
+    Hold(KeyRight);
+    int skid = 0;
+    while (Hero().State == psWalk && skid < 200) {
+        const float before = Hero().VX;
+        Tick();
+        if (Hero().State == psWalk) {
+            EXPECT_LE(before * 0.97f, -0.5f);
+            EXPECT_EQ(Hero().Facing, -1);
+        }
+        ++skid;
+    }
+    EXPECT_GT(skid, 10);
+    ASSERT_EQ(Hero().State, psTurn);
+    EXPECT_GT(Hero().VX, -0.5f);
+    EXPECT_EQ(Hero().Facing, -1);
+    EXPECT_EQ(Hero().Animation->Name(), "TolvekTurnLeft");
+    ASSERT_TRUE(TickUntil([&] { return Hero().State != psTurn; }, 200));
+    EXPECT_EQ(Hero().State, psWalk);
+    EXPECT_EQ(Hero().Facing, 1);
+    Tick();
+    EXPECT_EQ(Hero().Animation->Name(), "TolvekWalkRight");
+}
+
+TEST_F(HeroReplay, TurningFromAStandTakesTheTurnAnimationFirst) {
+    StandOnFloor();
+    ASSERT_EQ(Hero().Facing, -1);
+    Hold(KeyRight);
+    Tick();
+    EXPECT_EQ(Hero().State, psTurn);
+    EXPECT_EQ(Hero().Animation->Name(), "TolvekTurnLeft");
+    ASSERT_TRUE(TickUntil([&] { return Hero().State == psWalk; }, 200));
+    EXPECT_EQ(Hero().Facing, 1);
+}
+
+TEST_F(HeroReplay, LandingFasterThanOnePixelPerTickRaisesDustAndPlaysTheLandSound) {
+    struct {
+        float VY;
+        int Dust, Sounds;
+    } cases[] = {{1.0f, 0, 0}, {1.01f, 3, 1}, {4.0f, 3, 1}};
+    for (const auto& c : cases) {
+        StandOnFloor();
+        const int dustBefore = CountDust();
+        LandSound->Plays = 0;
+        Hero().SetState(psJump);
+        Hero().OnFloor = false;
+        Hero().JumpHold = 0;
+        Hero().VY = c.VY;
+        // Round half to even puts 498.5 above the floor; one more step reaches it.
+        Hero().Y = FloorY - 1.5f;
+        Tick();
+        ASSERT_TRUE(Hero().OnFloor) << c.VY;
+        EXPECT_EQ(CountDust() - dustBefore, c.Dust) << c.VY;
+        EXPECT_EQ(LandSound->Plays, c.Sounds) << c.VY;
+    }
+    // The puffs of the last landing lie behind him (he faces left): at his X, 15 and 30 pixels right.
+    ASSERT_EQ(Hero().Facing, -1);
+    const std::size_t n = Level->Entities.size();
+    ASSERT_GE(n, 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        const tLevelEntity& puff = *Level->Entities[n - 3 + k];
+        ASSERT_NE(dynamic_cast<const tDust*>(&puff), nullptr);
+        EXPECT_NEAR(puff.X - Hero().X, 15.0 * k, 1e-3);
+        EXPECT_LE(puff.Y, Hero().Y);
+        EXPECT_GT(puff.Y, Hero().Y - 5);
+    }
+}
+
+// Vines ---------------------------------------------------------------------------------------------
+
+TEST_F(HeroReplay, JumpsOntoAVineClimbsSlidesAndDropsOffItsEnd) {
+    StandOnFloor();
+    Teleport(VineX - 8);
+    Tap(KeySpace);
+    ASSERT_TRUE(TickUntil([&] { return Hero().State == psClimb; }, 100));
+    EXPECT_EQ(Hero().X, VineX);
+    EXPECT_FALSE(Hero().OnFloor);
+    EXPECT_GT(Hero().VY, -1);
+    EXPECT_TRUE(Hero().RecenterPointer);
+    Tick();
+    EXPECT_EQ(Hero().VY, 0);
+    EXPECT_FALSE(Hero().RecenterPointer);
+    EXPECT_EQ(InputDevice->MouseX, VineX);
+    EXPECT_EQ(Hero().Animation->Name(), "TolvekClimbLeft");
+
+    // Climbing: one pixel per tick until the vine above his head ends.
+    const float hang = Hero().Y;
+    Hold(KeyUp);
+    Tick();
+    EXPECT_EQ(Hero().Y, hang - 1);
+    for (int i = 0; i < 200; ++i) {
+        const float y = Hero().Y;
+        Tick();
+        if (Hero().Y == y) {
+            break;
+        }
+        EXPECT_EQ(Hero().Y, y - 1);
+    }
+    EXPECT_NEAR(Hero().Y, VineTop + 64, 1);
+    EXPECT_EQ(Hero().State, psClimb);
+    Release(KeyUp);
+
+    // Sliding: one pixel per tick; each pass of the slide animation swaps him to the vine's other side.
+    Hold(KeyDown);
+    Tick();
+    EXPECT_EQ(Hero().State, psSlide);
+    const int facing = Hero().Facing;
+    const float top = Hero().Y;
+    ASSERT_TRUE(TickUntil([&] { return Hero().Facing != facing; }, 100));
+    EXPECT_NEAR(Hero().Y - top, 26, 2); // five frame steps at 0.2 per tick
+    EXPECT_EQ(Hero().X, VineX);
+    ASSERT_TRUE(TickUntil([&] { return Hero().State != psSlide; }, 200));
+    EXPECT_EQ(Hero().State, psJump);
+    EXPECT_NEAR(Hero().Y, VineBottom + 1, 1.5);
+    Release(KeyDown);
+    ASSERT_TRUE(TickUntil([&] { return Hero().OnFloor; }, 200));
+    Tick(10);
+    EXPECT_NEAR(Hero().Y, FloorY, 0.5);
+}
+
+TEST_F(HeroReplay, JumpingOffAVineWalksOnUnlessADirectionIsHeld) {
+    for (bool steer : {false, true}) {
+        StandOnFloor();
+        Teleport(VineX - 8);
+        Tap(KeySpace);
+        ASSERT_TRUE(TickUntil([&] { return Hero().State == psClimb; }, 100));
+        Tick();
+        const int facing = Hero().Facing;
+        const int plays = JumpSound->Plays;
+        Tap(KeySpace);
+        Tick();
+        ASSERT_EQ(Hero().State, psJump);
+        EXPECT_EQ(Hero().AutoWalk, 100);
+        EXPECT_EQ(JumpSound->Plays, plays + 1);
+        if (steer) {
+            Hold(facing == 1 ? KeyLeft : KeyRight);
+        }
+        Tick();
+        if (steer) {
+            EXPECT_EQ(Hero().AutoWalk, 0);
+            EXPECT_EQ(Hero().RightHeld, facing == -1);
+            Release(facing == 1 ? KeyLeft : KeyRight);
+        } else {
+            EXPECT_EQ(Hero().AutoWalk, 99);
+            EXPECT_EQ(Hero().LeftHeld, facing == -1);
+            EXPECT_EQ(Hero().RightHeld, facing == 1);
+            const float x = Hero().X;
+            ASSERT_TRUE(TickUntil([&] { return Hero().AutoWalk == 0; }, 200));
+            EXPECT_GT((Hero().X - x) * facing, 30);
+            ASSERT_TRUE(TickUntil([&] { return Hero().State == psStop; }, 200));
+        }
+    }
+}
+
+// Mouse ---------------------------------------------------------------------------------------------
+
+TEST_F(HeroReplay, TheMouseSteersInsideABoxAroundHimAndRecentresWhenIdle) {
+    tTestWindow window;
+    InputDevice->SetWindow(&window);
+    StandOnFloor();
+    const float x = Hero().X, y = Hero().Y;
+
+    // Far to the right and above: the pointer is held at (X + 160, Y - 60) and he walks right.
+    window.Cursor = {RoundEven(x) + 300, 100};
+    Tick();
+    EXPECT_TRUE(Hero().SteerRight);
+    EXPECT_FALSE(Hero().SteerLeft);
+    EXPECT_TRUE(Hero().SteerUp);
+    EXPECT_FALSE(Hero().SteerDown);
+    EXPECT_EQ(window.Cursor.X, RoundEven(x + 160.0));
+    EXPECT_EQ(window.Cursor.Y, RoundEven(y - 60.0));
+    EXPECT_EQ(Hero().MouseIdle, 250);
+    ASSERT_TRUE(TickUntil([&] { return Hero().State == psWalk && Hero().Facing == 1; }, 200));
+
+    // Within 30 pixels of him: no steering.
+    window.Cursor = {RoundEven(Hero().X) + 20, RoundEven(Hero().Y) - 10};
+    Tick();
+    EXPECT_FALSE(Hero().SteerLeft || Hero().SteerRight || Hero().SteerUp || Hero().SteerDown);
+
+    // A click jumps.
+    Tap(KeyLeftButton);
+    Tick();
+    EXPECT_EQ(Hero().State, psJump);
+    EXPECT_TRUE(Hero().ClickJump);
+
+    // 250 ticks after the last movement the pointer sits 20 pixels above his feet, every tick.
+    Tick(248);
+    EXPECT_GT(Hero().MouseIdle, 0);
+    Tick();
+    EXPECT_EQ(Hero().MouseIdle, 0);
+    for (int i = 0; i < 5; ++i) {
+        const float hx = Hero().X, hy = Hero().Y;
+        Tick();
+        EXPECT_EQ(window.Cursor.X, RoundEven(hx));
+        EXPECT_EQ(window.Cursor.Y, RoundEven(hy - 20.0));
+        EXPECT_FALSE(Hero().SteerLeft || Hero().SteerRight || Hero().SteerUp || Hero().SteerDown);
+    }
+}
+
+TEST_F(HeroReplay, ThePointerIsLeftAloneWhileHeIsNotActive) {
+    tTestWindow window;
+    InputDevice->SetWindow(&window);
+    Level->Reset(true);
+    window.Cursor = {10, 10};
+    Tick(20);
+    EXPECT_EQ(Hero().State, psInBalloon);
+    EXPECT_EQ(window.Cursor.X, 10);
+    EXPECT_EQ(window.Cursor.Y, 10);
+    EXPECT_EQ(Hero().MouseIdle, 0);
+}
+
+TEST_F(HeroReplay, ThePointerNeverGoesAboveTheScreen) {
+    tTestWindow window;
+    InputDevice->SetWindow(&window);
+    StandOnFloor();
+    Tick(300); // the mouse has not moved for a while: the pointer follows him
+    Hero().Y = 10;
+    Hero().OnFloor = false;
+    Hero().SetState(psJump);
+    Tick();
+    EXPECT_EQ(window.Cursor.X, RoundEven(Hero().X));
+    EXPECT_EQ(window.Cursor.Y, 0);
+}
+
+// Hazards -------------------------------------------------------------------------------------------
+
+TEST_F(HeroReplay, TwoHarmfulThingsAtOnceTakeOneLife) {
+    StandOnFloor();
+    auto* first = static_cast<tSpike*>(Level->Add(std::make_unique<tSpike>()));
+    auto* second = static_cast<tSpike*>(Level->Add(std::make_unique<tSpike>()));
+    first->X = second->X = Hero().X;
+    first->Y = second->Y = Hero().Y - 30;
+    Lives = 3;
+    Tick();
+    EXPECT_EQ(Hero().State, psDead);
+    EXPECT_EQ(Lives, 2);
+    EXPECT_EQ(first->Hits + second->Hits, 1);
+    Tick(10);
+    EXPECT_EQ(Lives, 2);
+    EXPECT_EQ(first->Hits + second->Hits, 1);
+}
+
+TEST_F(HeroReplay, EdgesThatOnlyTouchAreNoHit) {
+    StandOnFloor();
+    auto* spike = static_cast<tSpike*>(Level->Add(std::make_unique<tSpike>()));
+    spike->X = Hero().X + 20 + 5; // its left edge on his right edge
+    spike->Y = Hero().Y - 30;
+    Tick();
+    EXPECT_NE(Hero().State, psDead);
+    spike->X -= 0.5f;
+    Tick();
+    EXPECT_EQ(Hero().State, psDead);
+}
+
+TEST_F(HeroReplay, TheLastLifeEndsTheGameAnEarlierOneLetsTheLevelRestart) {
+    for (int lives : {1, 2}) {
+        StandOnFloor();
+        FreeAllMusic();
+        auto* spike = static_cast<tSpike*>(Level->Add(std::make_unique<tSpike>()));
+        spike->X = Hero().X;
+        spike->Y = Hero().Y - 30;
+        Lives = lives;
+        Tick();
+        ASSERT_EQ(Hero().State, psDead);
+        EXPECT_EQ(Lives, lives - 1);
+        std::string queued;
+        int delay = -1;
+        InspectMusic([&](const tMusic& m) {
+            if (m.Mode == tMusic::mdWaiting && m.Sample != nullptr) {
+                queued = m.Sample->FileName;
+                delay = m.Delay;
+            }
+        });
+        EXPECT_NE(queued.find(lives == 1 ? "Tolvek_game_over.ogg" : "Tolvek_player_die.ogg"),
+                  std::string::npos)
+            << queued;
+        EXPECT_EQ(delay, 60);
+        if (lives == 1) {
+            EXPECT_EQ(Incoming, FindSprite("Game-Over_frame_0"));
+            EXPECT_EQ(HoldTicks, 0);
+            ASSERT_TRUE(TickUntil([&] { return Level->IsOver(); }, 400));
+        } else {
+            EXPECT_NE(Incoming, FindSprite("Game-Over_frame_0"));
+            ASSERT_TRUE(TickUntil([&] { return Hero().IsDeathOver(); }, 400));
+            EXPECT_EQ(Hero().Animation->Name(), "TolvekDieLeft");
+            Tap(KeySpace);
+            Tick();
+            EXPECT_EQ(Hero().State, psInBalloon); // the level started again
+        }
+    }
+}
+
+TEST_F(HeroReplay, NoHazardHurtsHimInTheBalloonOrInAnEndPose) {
+    Level->Reset(true);
+    auto* spike = static_cast<tSpike*>(Level->Add(std::make_unique<tSpike>()));
+    Tick();
+    spike->X = Hero().X;
+    spike->Y = Hero().Y - 30;
+    Tick(); // the balloon carries him on, the spike stays where it was
+    EXPECT_EQ(Hero().State, psInBalloon);
+    EXPECT_EQ(spike->Hits, 0);
+
+    StandOnFloor();
+    Hero().SetState(psHappy);
+    spike = static_cast<tSpike*>(Level->Add(std::make_unique<tSpike>()));
+    spike->X = Hero().X;
+    spike->Y = Hero().Y - 30;
+    Tick(5);
+    EXPECT_EQ(Hero().State, psHappy);
+    EXPECT_EQ(spike->Hits, 0);
+}
+
+TEST_F(HeroReplay, TheDeadHeroFallsToTheFloorAndShowsStarsOnceTheDeathHasPlayed) {
+    StandOnFloor();
+    Hero().Y = 300;
+    Hero().OnFloor = false;
+    Hero().VY = 0;
+    Hero().SetState(psDead);
+    ASSERT_TRUE(TickUntil([&] { return Hero().OnFloor; }, 400));
+    Tick(300);
+    EXPECT_LE(Hero().Y, FloorY);
+    EXPECT_GE(Hero().Y, FloorY - 2);
+    const float stars = Hero().Stars->Animationposition();
+    Tick();
+    EXPECT_NE(Hero().Stars->Animationposition(), stars);
+    ASSERT_TRUE(TickUntil([&] { return Hero().IsDeathOver(); }, 400));
+    EXPECT_FALSE(Hero().IsActive());
+    EXPECT_FALSE(Hero().IsEnded());
+}
+
+// End poses -----------------------------------------------------------------------------------------
+
+TEST_F(HeroReplay, EndPosesShowTheirAnimationsAndSettleOnTheFloor) {
+    struct {
+        std::uint8_t State;
+        const char* Animation;
+    } cases[] = {{psHappy, "TolvekHappy"}, {psSad, "TolvekSad"}, {psHoldingEgg, "Tolvek-Egg"}};
+    for (const auto& c : cases) {
+        StandOnFloor();
+        Hero().Y = FloorY - 40;
+        Hero().SetState(c.State);
+        Tick();
+        EXPECT_EQ(Hero().Animation->Name(), c.Animation);
+        EXPECT_EQ(Hero().Y, FloorY - 39); // one pixel a tick down to the floor
+        Tick(60);
+        EXPECT_EQ(Hero().Y, FloorY - 1);
+        EXPECT_TRUE(Hero().IsEnded());
+        EXPECT_FALSE(Hero().IsActive());
+    }
+}
+
+TEST_F(HeroReplay, AnEndPoseReachedFromAVineKeepsTheVineAnimationStill) {
+    StandOnFloor();
+    Teleport(VineX - 8);
+    Tap(KeySpace);
+    ASSERT_TRUE(TickUntil([&] { return Hero().State == psClimb; }, 100));
+    Tick();
+    Hero().SetState(psSad);
+    EXPECT_TRUE(Hero().CameFromVine);
+    Tick(20);
+    EXPECT_EQ(Hero().Animation->Name(), "TolvekClimbLeft");
+    EXPECT_EQ(Hero().Animation->Animationposition(), 0.0f);
+}
+
+TEST_F(HeroReplay, LeavingInTheBalloonHoldsTheRidingPose) {
+    StandOnFloor();
+    Hero().SetState(psLeaving);
+    Tick(50);
+    EXPECT_EQ(Hero().Animation->Name(), "TolvekStopLeft");
+    EXPECT_EQ(Hero().Animation->Animationposition(), 0.0f);
+    EXPECT_TRUE(Hero().IsEnded());
+}
+
+TEST_F(HeroReplay, BeatingTheBossMakesHimHappyOnceHeStandsAndKeepsHimActive) {
+    StandOnFloor();
+    Tap(KeySpace);
+    Tick();
+    Hero().BossBeaten = true;
+    EXPECT_TRUE(Hero().IsActive());
+    EXPECT_TRUE(Hero().IsEnded());
+    ASSERT_TRUE(TickUntil([&] { return Hero().State == psHappy; }, 300));
+    EXPECT_TRUE(Hero().OnFloor);
+    EXPECT_EQ(Hero().Animation->Name(), "TolvekHappy");
+}
+
+// The boss round ------------------------------------------------------------------------------------
+
+TEST_F(HeroReplay, ATomatoIsThrownTowardsTheBossAndTheThrowEndsStanding) {
+    Level->EntityLines.Add("Brute=600,500");
+    StandOnFloor();
+    ASSERT_NE(Level->Boss, nullptr);
+    Hero().Facing = -1;
+    Hero().SetState(psThrow);
+    Hero().HoldingTomato = true;
+    tFlyingTomato* tomato = nullptr;
+    int ticks = 0;
+    while (tomato == nullptr && ticks < 200) {
+        Tick();
+        ++ticks;
+        EXPECT_EQ(Hero().Facing, 1);
+        EXPECT_EQ(Hero().Animation->Name(), "TolvekBiffRight");
+        for (const auto& e : Level->Entities) {
+            if (auto* t = dynamic_cast<tFlyingTomato*>(e.get())) {
+                tomato = t;
+            }
+        }
+    }
+    ASSERT_NE(tomato, nullptr);
+    EXPECT_FALSE(Hero().HoldingTomato);
+    EXPECT_GT(Hero().Animation->Animationposition(), 3.0f);
+    EXPECT_EQ(tomato->X, Hero().X + 32);
+    EXPECT_EQ(tomato->Y, Hero().Y - 35);
+    Tap(KeySpace); // no jumping out of a throw
+    Tick();
+    EXPECT_EQ(Hero().State, psThrow);
+    ASSERT_TRUE(TickUntil([&] { return Hero().State != psThrow; }, 200));
+    EXPECT_EQ(Hero().State, psStop);
+}
+
+// Letters -------------------------------------------------------------------------------------------
+
+TEST_F(HeroReplay, ALetterFloatsInNowAndThenUntilAllAreCollected) {
+    LettersCollected = {};
+    StandOnFloor();
+    const auto letters = [&] {
+        return std::count_if(Level->Entities.begin(), Level->Entities.end(),
+                             [](const auto& e) { return dynamic_cast<tLetterPickup*>(e.get()) != nullptr; });
+    };
+    ASSERT_TRUE(TickUntil([&] { return letters() > 0; }, 40000));
+    EXPECT_FALSE(LettersOnScreen.IsEmpty());
+    for (int i = 0; i < 5000; ++i) {
+        Tick();
+        ASSERT_LE(letters(), 1);
+    }
+
+    Level->Reset(false);
+    LettersCollected = AllLetters;
+    ASSERT_TRUE(TickUntil([&] { return Hero().State == psStop; }));
+    Tick(20000);
+    EXPECT_EQ(letters(), 0);
+}
+
+} // namespace
