@@ -241,6 +241,34 @@ protected:
         for (const char* name : {"ScoreFont", "FruitFont", "BalloonMessageFont"}) {
             RegisterTestFont(name);
         }
+        for (const char* name : {"TolvekLandSound",
+                                 "BowTwangSound",
+                                 "BananaHitGroundSound",
+                                 "TolvekJumpSound",
+                                 "NinjaJumpSound",
+                                 "CrateLaunchSound",
+                                 "MainMenuActionSound",
+                                 "MainMenuSelectSound",
+                                 "CrateHitGroundSound",
+                                 "CrateSmashSound",
+                                 "ArrowSound",
+                                 "FrogHitSound",
+                                 "BalloonFullSound",
+                                 "AppleSplatSound",
+                                 "AppleThrowSound",
+                                 "TolvekRewardShort1Sound",
+                                 "TolvekRewardShort2Sound",
+                                 "TolvekRewardShort3Sound",
+                                 "TolvekRewardShort4Sound",
+                                 "TolvekRewardShort5Sound",
+                                 "TolvekRewardShort6Sound",
+                                 "TolvekThrow1Sound",
+                                 "TolvekThrow2Sound",
+                                 "TolvekThrow3Sound",
+                                 "EggSplatSound",
+                                 "BombBlastSound"}) {
+            CountingSample(name);
+        }
         RegisterLevelEntityClassAs("tplayer", tStandInPlayer::StaticClass(), false);
         RegisterLevelEntityClassAs("tBalloon", tStandInBalloon::StaticClass(), false);
         RegisterLevelEntityClassAs("tTomato", tProbeTomato::StaticClass(), false);

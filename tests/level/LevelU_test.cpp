@@ -620,3 +620,28 @@ TEST_F(LevelTest, LoadLevelTakesOverTheDescription) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LevelTest, LoadLevelSoundsLooksUpEverySampleAndTheFruitFont) {
+    LoadLevelSounds();
+    EXPECT_EQ(LevelSounds.TolvekLandSound, CountingSample("TolvekLandSound"));
+    EXPECT_EQ(LevelSounds.RewardSounds[0], CountingSample("TolvekRewardShort1Sound"));
+    EXPECT_EQ(LevelSounds.RewardSounds[5], CountingSample("TolvekRewardShort6Sound"));
+    EXPECT_EQ(LevelSounds.ThrowSounds[2], CountingSample("TolvekThrow3Sound"));
+    EXPECT_EQ(LevelSounds.BombBlastSound, CountingSample("BombBlastSound"));
+    EXPECT_EQ(FruitFont, FindFont("FruitFont"));
+    PlayLevelSound(LevelSounds.EggSplatSound);
+    PlayLevelSound(nullptr);
+    EXPECT_EQ(CountingSample("EggSplatSound")->Plays, 1);
+
+    delete FindResource("EggSplatSound");
+    try {
+        LoadLevelSounds();
+        FAIL() << "a missing sample is not found";
+    } catch (const EResourceNotFound& e) {
+        EXPECT_STREQ(e.what(), "Couldn't find Sample resource EggSplatSound");
+    }
+}
+
+} // namespace
