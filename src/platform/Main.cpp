@@ -6,7 +6,10 @@
 #include "graphics/PallixFonts32.h"
 #include "graphics/PallixImages32.h"
 #include "graphics/PallixSprites32.h"
+#include "level/CreatureU.h"
 #include "level/LevelU.h"
+#include "level/PickupU.h"
+#include "level/PlayerU.h"
 #include "levelsets/ImageConstructorU.h"
 #include "levelsets/RuntimeCreatedResourcesU.h"
 #include "package/PackageFiles.h"
@@ -65,9 +68,12 @@ void InitialiseUnits(const std::string& exeFolder) {
     InitPallixSprites32();
     RegisterSoundResourceClasses();
     InitPallixFonts32();
-    InitLevelU();
     InitialiseGlobals(exeFolder); // tuning file, settings folder
     // The input device and the random seed come up with their units.
+    InitLevelU(); // the level entity kinds, by class name
+    InitPlayerU();
+    InitCreatureU();
+    InitPickupU();
 }
 
 // The finalisation, in reverse order.
