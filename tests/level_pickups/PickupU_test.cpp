@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -749,8 +750,21 @@ TEST_F(BossPickups, TomatoesSettleOnAFloorAwayFromAboveTheBoss) {
     }
     // Without the boss rule (letters) they are.
     bool nearBoss = false;
-    for (int i = 0; i < 200; ++i)
-        nearBoss |= std::fabs(FindFreeSpot(false).X - Boss->X) < 100;
+    for (int i = 0; i < 200; ++i) {
+        const tFloatPoint spot = FindFreeSpot(false);
+        nearBoss |= std::fabs(spot.X - Boss->X) < 100;
+        const float x = static_cast<float>(spot.X), y = static_cast<float>(spot.Y);
+        EXPECT_TRUE(x >= 50 && x <= 749 && y >= 50 && y <= 549);
+        for (const auto& p : {std::pair{-20, -10},
+                              {-20, 10},
+                              {20, -10},
+                              {20, 10},
+                              {-10, 20},
+                              {10, 20},
+                              {-10, -20},
+                              {10, -20}})
+            ASSERT_FALSE(Level->IsSolid(x + p.first, y + p.second)) << x << "," << y;
+    }
     EXPECT_TRUE(nearBoss);
 }
 
