@@ -57,6 +57,14 @@ const char* Side(int Facing) {
     return Facing == -1 ? "Left" : "Right";
 }
 
+// Level lines put a walker's feet on the top row of its floor. Standing there at rest it is on the
+// floor; without this it would start out falling into the ground and sink through it.
+void SettleOnGround(tFloorWalker& Walker) {
+    if (!Walker.OnFloor && Walker.VY == 0 && Walker.GroundUnder(Walker.X, Walker.Y)) {
+        Walker.OnFloor = true;
+    }
+}
+
 } // namespace
 
 // tFricket -------------------------------------------------------------------------------------------
@@ -91,6 +99,7 @@ void tFricket::CheckStomp() {
 }
 
 void tFricket::Move() {
+    SettleOnGround(*this);
     Harmful = !Stunned;
     if (Stunned) {
         Fall();
@@ -350,6 +359,9 @@ void tBrute::Move() {
             VY = 0;
             OnFloor = true;
         }
+    } else if (VY == 0) {
+        // Placed with his feet on the floor's top row: he stands there.
+        OnFloor = true;
     }
     Y += VY;
     if (!OnFloor || level == nullptr) {
@@ -593,6 +605,7 @@ void tChick::Move() {
     if (level == nullptr) {
         return;
     }
+    SettleOnGround(*this);
     level->ChickCount += 1;
     Standing = false;
     if (X < 32) {
