@@ -47,6 +47,11 @@ bool EntityRectsIntersect(const tEntityRect& a, const tEntityRect& b) {
 
 // tLevelEntity --------------------------------------------------------------------------------------
 
+std::uint64_t tLevelEntity::NextSerial() {
+    static std::uint64_t next = 0;
+    return next++;
+}
+
 tLevelEntity::~tLevelEntity() {
     tLevelEntity::Detach();
 }

@@ -48,6 +48,8 @@ public:
     /// Touching the hero kills him.
     bool Harmful = false;
     std::int32_t Age = 0;
+    /// Creation order: the level's tie-break between equal depths, the same in every run of a replay.
+    const std::uint64_t Serial = NextSerial();
 
     /// HitRect moved to (X, Y).
     virtual tEntityRect GetBounds();
@@ -72,6 +74,9 @@ public:
     float Distance(const tLevelEntity* Other, float dx, float dy) const;
     /// This entity's bounds and the hero's intersect.
     bool TouchesPlayer();
+
+private:
+    static std::uint64_t NextSerial();
 };
 
 /// An entity drawn as one animation.

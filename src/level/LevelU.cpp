@@ -281,12 +281,13 @@ void tLevel::Update() {
     SetParticleCollisionMap(AttributeMap.get());
     Bodies->StepAll();
 
-    // Equal depths keep the order of their addresses, so the order is the same in every tick.
+    // Equal depths keep their creation order: the order is total, the same in every tick, and the
+    // same when a game is replayed (addresses would differ from run to run).
     std::sort(Entities.begin(), Entities.end(), [](const auto& a, const auto& b) {
         if (a->Depth != b->Depth) {
             return a->Depth < b->Depth;
         }
-        return std::less<const tLevelEntity*>()(a.get(), b.get());
+        return a->Serial < b->Serial;
     });
 
     // Entities appended meanwhile wait for the next tick.

@@ -195,22 +195,24 @@ TEST_F(LevelTest, EntitiesMoveInDepthOrderAndEqualDepthsKeepTheirOrder) {
     Level->Balloon->Depth = 111;
     EventLog().clear();
     Tick();
-    std::vector<std::string> first = EventLog();
+    const std::vector<std::string> first = EventLog();
     EXPECT_EQ(first.front(), "c:1");
     EXPECT_EQ(first.back(), "a:1");
     EXPECT_EQ(first[first.size() - 3], "player");
     EXPECT_EQ(first[first.size() - 2], "balloon");
-    // b and d share depth 100; whichever goes first does so in every tick.
+    // b and d share depth 100: they keep their creation order in every tick.
     auto position = [](const std::vector<std::string>& log, const std::string& s) {
         return std::find(log.begin(), log.end(), s) - log.begin();
     };
-    bool bFirst = position(first, "b:1") < position(first, "d:1");
-    for (int t = 2; t <= 20; ++t) {
-        EventLog().clear();
-        Tick();
+    for (int t = 1; t <= 20; ++t) {
+        if (t > 1) {
+            EventLog().clear();
+            Tick();
+        }
         std::string b = "b:" + std::to_string(t), d = "d:" + std::to_string(t);
-        EXPECT_EQ(position(EventLog(), b) < position(EventLog(), d), bFirst) << "tick " << t;
+        EXPECT_LT(position(EventLog(), b), position(EventLog(), d)) << "tick " << t;
     }
+    EXPECT_LT(probes[1]->Serial, probes[3]->Serial);
     // Drawing follows the list as last sorted.
     EventLog().clear();
     tBitmap32 target(800, 600);
