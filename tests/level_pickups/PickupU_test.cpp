@@ -343,6 +343,39 @@ TEST_F(Pickups, CrateFallsKnocksWithPausesAndCountsItself) {
         EXPECT_GE(v, 32) << "played at Round(Impact x 16) with an impact above 2";
 }
 
+TEST_F(Pickups, ACrateThatLandsHardTwiceWithin50TicksKnocksOnce) {
+    auto* crate = AddAt<tBox>(400, 300);
+    // Thrown down hard; after each landing it is lifted 40 pixels and thrown down again.
+    auto throwDown = [&] {
+        crate->SetPosition(crate->X, crate->Y - 40);
+        crate->Kick(0, 4, 0);
+    };
+    crate->Kick(0, 4, 0);
+    auto landing = [&] {
+        const int before = Level->Ticks;
+        float lowest = crate->Y;
+        for (int i = 0; i < 100; ++i) {
+            Tick();
+            if (crate->Y >= lowest)
+                lowest = crate->Y;
+            else
+                break; // bounced
+        }
+        return Level->Ticks - before;
+    };
+    landing();
+    ASSERT_EQ(CrateHit.Plays(), 1);
+    const int first = CrateHit.PlayTicks[0];
+    throwDown();
+    landing();
+    EXPECT_LT(Level->Ticks - first, 50);
+    EXPECT_EQ(CrateHit.Plays(), 1) << "the second knock within 50 ticks is silent";
+    Ticks(100);
+    throwDown();
+    landing();
+    EXPECT_EQ(CrateHit.Plays(), 2);
+}
+
 TEST_F(Pickups, AFallingHeroSmashesACrateWithin26Pixels) {
     struct tCase {
         float Distance;
