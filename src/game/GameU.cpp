@@ -14,11 +14,8 @@
 #include "sound/PallixSound.h"
 
 #include "level/LevelU.h"
-#include "minigame/MiniGameU.h"
-#if __has_include("level/PlayerU.h")
 #include "level/PlayerU.h"
-#define TOLVEK_HAVE_PLAYER 1
-#endif
+#include "minigame/MiniGameU.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,12 +64,7 @@ std::uint8_t ClampByte(int v) {
 
 /// The hero's death animation has run to its end (the HUD then asks for a key).
 bool PlayerDeathOver(const tLevel& level) {
-#ifdef TOLVEK_HAVE_PLAYER
     return level.Player && level.Player->IsDeathOver();
-#else
-    (void)level;
-    return false;
-#endif
 }
 
 } // namespace

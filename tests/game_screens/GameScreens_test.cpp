@@ -1,6 +1,7 @@
 // The game's screens driven tick by tick with scripted input, on the built media package.
 #include "game/GameU.h"
 
+#include "game/MessageOverlayU.h"
 #include "game/PopupU.h"
 #include "graphics/NQN.h"
 #include "graphics/PallixDib32.h"
@@ -539,4 +540,51 @@ TEST_F(GameScreens, TheMapMarksEveryCompletedLevel) {
     const tRect second = FindSprite("marker")->GetBounds(100, 251 + 11);
     EXPECT_GT(DifferingPixels(map, first), 0);
     EXPECT_EQ(DifferingPixels(map, second), 0);
+}
+
+TEST_F(GameScreens, TheLevelHudShowsTimerOrScoreAndTheEndTexts) {
+    ToMenu();
+    Lives = 3;
+    Play(0);
+    tLevel& level = *Game->Level;
+    level.Popup.reset();
+    Incoming = Outgoing = nullptr;
+    // What the level draws by itself, to tell the HUD's own pixels apart.
+    auto levelOnly = [&] {
+        tBitmap32 picture(800, 600);
+        tXCanvas canvas(&picture);
+        tCurrentCanvasScope scope(canvas);
+        level.Draw();
+        return picture;
+    };
+    const tRect top{330, 0, 470, 50};
+    const tRect extraLife = FindSprite("extra-life-text")->GetBounds(400, 500);
+    const tRect pressAnyKey = FindSprite("Press-any-key")->GetBounds(400, 430);
+    struct tCase {
+        int Type;
+        bool Completed;
+        int Timer, EndTicks, Index;
+        bool Top, ExtraLife, PressKey;
+    } cases[] = {
+        {ltBananaRound, false, 0, 0, 0, true, false, false},   // the score
+        {ltBonusRound, false, 2000, 0, 0, true, false, false}, // the seconds left
+        {ltBonusRound, false, 0, 0, 0, false, false, false},   // time up: nothing on top
+        {ltBossRound, true, 0, 0x80, 5, true, true, true},     // won: extra life, blinking prompt on
+        {ltBossRound, true, 0, 0x100, 5, true, true, false},   // prompt off
+        {ltBossRound, true, 0, 0x80, 29, true, false, true},   // no extra life after the last level
+    };
+    for (const tCase& c : cases) {
+        level.LevelType = static_cast<std::uint8_t>(c.Type);
+        level.Completed = c.Completed;
+        level.BonusTimer = c.Timer;
+        level.EndTicks = c.EndTicks;
+        Game->LevelIndex = c.Index;
+        const tBitmap32 plain = levelOnly();
+        Game->Draw(Back);
+        const std::string what = "type " + std::to_string(c.Type) + " index " + std::to_string(c.Index) +
+                                 " timer " + std::to_string(c.Timer) + " end " + std::to_string(c.EndTicks);
+        EXPECT_EQ(DifferingPixels(plain, top) > 0, c.Top) << what;
+        EXPECT_EQ(DifferingPixels(plain, extraLife) > 0, c.ExtraLife) << what;
+        EXPECT_EQ(DifferingPixels(plain, pressAnyKey) > 0, c.PressKey) << what;
+    }
 }
