@@ -2,6 +2,7 @@
 // input per tick and a fixed random seed, so every run is the same.
 #include "game/MessageOverlayU.h"
 #include "graphics/NQN.h"
+#include "graphics/PallixDib32.h"
 #include "graphics/PallixFonts32.h"
 #include "graphics/PallixImages32.h"
 #include "graphics/PallixSprites32.h"
@@ -79,6 +80,22 @@ public:
     }
     int Hits = 0;
     void HitPlayer() override { ++Hits; }
+};
+
+/// A follower in the hero's chain that notes what he tells it.
+class tListener : public tLevelEntity {
+    PUBLISHED_CLASS(tListener, tLevelEntity)
+public:
+    int Jumps = 0, Landings = 0;
+    int JumpFacing = 0;
+    float JumpX = 0, JumpY = 0;
+    void LeaderJumped(int facing, float x, float y) override {
+        ++Jumps;
+        JumpFacing = facing;
+        JumpX = x;
+        JumpY = y;
+    }
+    void LeaderLanded() override { ++Landings; }
 };
 
 /// The cursor of a window whose client area is 800 x 600.
@@ -806,6 +823,119 @@ TEST_F(HeroReplay, ATomatoIsThrownTowardsTheBossAndTheThrowEndsStanding) {
     EXPECT_EQ(Hero().State, psThrow);
     ASSERT_TRUE(TickUntil([&] { return Hero().State != psThrow; }, 200));
     EXPECT_EQ(Hero().State, psStop);
+}
+
+// Chains, pelicans, drawing --------------------------------------------------------------------------
+
+TEST_F(HeroReplay, HeTellsHisFollowerWhereHeJumpedAndWhenTheJumpEnded) {
+    StandOnFloor();
+    EXPECT_EQ(Level->ChainTail, &Hero());
+    auto* chick = static_cast<tListener*>(Level->Add(std::make_unique<tListener>()));
+    chick->AttachTo(&Hero());
+    const float x = Hero().X, y = Hero().Y;
+    Tap(KeySpace);
+    Tick();
+    EXPECT_EQ(chick->Jumps, 1);
+    EXPECT_EQ(chick->JumpFacing, -1);
+    EXPECT_EQ(chick->JumpX, x);
+    EXPECT_EQ(chick->JumpY, y);
+    EXPECT_EQ(chick->Landings, 0);
+    Level->ChainTail = chick; // what a chick that joins does; the hero leaves it so
+    ASSERT_TRUE(TickUntil([&] { return Hero().State != psJump; }, 300));
+    EXPECT_EQ(chick->Landings, 1);
+    EXPECT_EQ(Level->ChainTail, chick);
+}
+
+TEST_F(HeroReplay, APelicanCarriesHimUntilHeJumpsOff) {
+    StandOnFloor();
+    std::unique_ptr<tLevelEntity> made = CreateLevelEntity("tPelican", true);
+    ASSERT_NE(made, nullptr);
+    made->LoadParams("400,300:100,700");
+    auto* pelican = static_cast<tPelican*>(Level->Add(std::move(made)));
+    Hero().SetState(psJump);
+    Hero().OnFloor = false;
+    Hero().X = 400;
+    Hero().Y = 299;
+    Hero().VY = 0.5f;
+    Tick(); // the pelican moves first (lower depth) and catches him
+    ASSERT_EQ(Hero().Carrier, pelican);
+    const float x = Hero().X, y = Hero().Y;
+    const float frame = Hero().Animation->Animationposition();
+    Tick(50);
+    EXPECT_EQ(Hero().X, x); // neither moved nor animated while he rides
+    EXPECT_EQ(Hero().Y, y);
+    EXPECT_EQ(Hero().Animation->Animationposition(), frame);
+    EXPECT_NE(pelican->X, 400.0f);
+
+    // Riding, he is not drawn.
+    tBitmap32 target(800, 600);
+    target.Clear(0);
+    tXCanvas canvas(&target);
+    {
+        tCurrentCanvasScope scope(canvas);
+        Hero().Draw();
+    }
+    for (int py = 0; py < 600; ++py) {
+        for (int px = 0; px < 800; ++px) {
+            ASSERT_EQ(target.Pixel(px, py), 0u);
+        }
+    }
+
+    const int plays = JumpSound->Plays;
+    Tap(KeySpace);
+    Tick();
+    EXPECT_EQ(Hero().Carrier, nullptr);
+    EXPECT_EQ(Hero().State, psJump);
+    EXPECT_EQ(Hero().VY, -JumpForce);
+    EXPECT_EQ(JumpSound->Plays, plays + 1);
+    EXPECT_EQ(Hero().X, pelican->X);
+    EXPECT_EQ(Hero().Y, pelican->Y);
+}
+
+TEST_F(HeroReplay, StarsCircleOverTheHeadOfTheDeadHeroOnceTheDeathHasPlayed) {
+    for (int facing : {-1, 1}) {
+        StandOnFloor();
+        Hero().Facing = facing;
+        Hero().SetState(psDead);
+        const auto drawn = [&](bool withStars) {
+            auto target = std::make_unique<tBitmap32>(800, 600);
+            target->Clear(0);
+            tXCanvas canvas(target.get());
+            tCurrentCanvasScope scope(canvas);
+            if (withStars) {
+                Hero().Draw();
+            } else {
+                Hero().tSpriteEntity::Draw();
+            }
+            return target;
+        };
+        const auto differs = [](const tBitmap32& a, const tBitmap32& b) {
+            tRect r{800, 600, 0, 0};
+            for (int py = 0; py < 600; ++py) {
+                for (int px = 0; px < 800; ++px) {
+                    if (a.Pixel(px, py) != b.Pixel(px, py)) {
+                        r = {std::min(r.Left, px), std::min(r.Top, py), std::max(r.Right, px + 1),
+                             std::max(r.Bottom, py + 1)};
+                    }
+                }
+            }
+            return r;
+        };
+        Tick();
+        ASSERT_FALSE(Hero().IsDeathOver());
+        tRect none = differs(*drawn(true), *drawn(false));
+        EXPECT_GE(none.Left, none.Right) << "no stars while he is still falling over";
+
+        ASSERT_TRUE(TickUntil([&] { return Hero().IsDeathOver(); }, 400));
+        const tRect stars = differs(*drawn(true), *drawn(false));
+        ASSERT_LT(stars.Left, stars.Right);
+        const tRect expected = Hero().Stars->GetCurrentFrame()->GetBounds(RoundEven(Hero().X - 20.0 * facing),
+                                                                          RoundEven(Hero().Y - 35.0));
+        EXPECT_GE(stars.Left, expected.Left) << facing;
+        EXPECT_LE(stars.Right, expected.Right) << facing;
+        EXPECT_GE(stars.Top, expected.Top) << facing;
+        EXPECT_LE(stars.Bottom, expected.Bottom) << facing;
+    }
 }
 
 // Letters -------------------------------------------------------------------------------------------
