@@ -242,22 +242,31 @@ void tNinja::Move() {
     }
     if (!TakingOff) {
         const float g = Gravity / 2;
+        auto land = [this] {
+            VY = 0;
+            OnFloor = true;
+            if (!Landed) {
+                Landed = true;
+                Y += 1;
+                CustomAnimation->SetName(std::string("NinjaLand") + Side(FacingSide));
+                CustomAnimation->SetAnimationposition(0);
+            }
+        };
         if (GroundUnder(X, Y)) {
             if (!OnFloor) {
-                VY += g;
+                // Coming down with the feet in the ground (the leap ran into a slope or a wall): he has
+                // landed; falling on would take him down through the solid ground and out of the level.
+                if (VY > 0) {
+                    land();
+                } else {
+                    VY += g;
+                }
             }
         } else {
             OnFloor = false;
             VY += g;
             if (VY > 0 && GroundUnder(X, Y + VY)) {
-                VY = 0;
-                OnFloor = true;
-                if (!Landed) {
-                    Landed = true;
-                    Y += 1;
-                    CustomAnimation->SetName(std::string("NinjaLand") + Side(FacingSide));
-                    CustomAnimation->SetAnimationposition(0);
-                }
+                land();
             }
         }
         if (!Landed) {

@@ -323,6 +323,24 @@ TEST_F(WalkerTest, ANinjaTakesOffHangingStillFliesLandsAndWalksOn) {
     EXPECT_NEAR(ninja->Y, 500, 1.0);
 }
 
+TEST_F(WalkerTest, ANinjaComingDownWithItsFeetInTheGroundLandsThere) {
+    Floor(0, 500, 800, 600);
+    tNinja* ninja = Spawn<tNinja>("500,510"); // too far right to leap again
+    ninja->FacingSide = 1;
+    ninja->Jumping = true;
+    ninja->VY = 1;
+    ninja->SetMode(tFloorWalker::fmCustom);
+    Tick();
+    EXPECT_TRUE(ninja->OnFloor);
+    EXPECT_TRUE(ninja->Landed);
+    EXPECT_FLOAT_EQ(ninja->VY, 0);
+    EXPECT_EQ(ninja->CustomAnimation->Name(), "NinjaLandRight");
+    Tick(100);
+    EXPECT_FALSE(ninja->Jumping);
+    EXPECT_TRUE(ninja->OnFloor);
+    EXPECT_NEAR(ninja->Y, 500, 1.0);
+}
+
 TEST_F(WalkerTest, AStompInTheAirEndsTheNinjasJump) {
     Floor(0, 500, 800, 520);
     tNinja* ninja = Spawn<tNinja>("300,500");
