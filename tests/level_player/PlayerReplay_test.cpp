@@ -310,6 +310,10 @@ struct tJumpCase {
     double Rise;
 };
 
+void PrintTo(const tJumpCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class HeroJumpHeight : public HeroReplay, public ::testing::WithParamInterface<tJumpCase> {};
 
 TEST_P(HeroJumpHeight, RisesAsTheTuningSays) {
@@ -327,11 +331,19 @@ TEST_P(HeroJumpHeight, RisesAsTheTuningSays) {
     ASSERT_EQ(Hero().State, psJump);
     float top = Hero().Y;
     int air = 0;
+    bool fallPose = false;
     while (!Hero().OnFloor && air < 1000) {
         Tick();
         top = std::min(top, Hero().Y);
         ++air;
+        // Rising he shows the up animation; falling, once it has played, the down one.
+        if (Hero().VY < 0) {
+            EXPECT_EQ(Hero().Animation->Name(), "TolvekJumpLeftUp");
+        } else if (Hero().Animation->Name() == "TolvekJumpLeftDown") {
+            fallPose = true;
+        }
     }
+    EXPECT_TRUE(fallPose);
     Release(KeySpace);
     // The discrete steps add about half the take-off speed to v^2 / 2g.
     EXPECT_NEAR(y0 - top, c.Rise + c.Force / 2, 1.5) << c.Name;
