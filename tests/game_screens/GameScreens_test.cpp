@@ -81,9 +81,10 @@ protected:
         Score = DisplayedScore = 0;
         Lives = 0;
         LettersCollected = {};
-        Settings =
-            std::filesystem::path(std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "/tmp") /
-            "Tolvek" / "GameScreensTest.cfg";
+        // One file per test: CTest runs the tests side by side.
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        Settings = std::filesystem::path(config ? config : "/tmp") / "Tolvek" /
+                   (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".cfg");
         std::filesystem::create_directories(Settings.parent_path());
         std::filesystem::remove(Settings);
         SettingsFileName = Settings.string();
