@@ -31,7 +31,8 @@ class tLevelEntity : public tResourceReferanceHolder {
     PUBLISHED_CLASS(tLevelEntity, tResourceReferanceHolder)
 public:
     tLevelEntity() = default;
-    /// Leaves any follow chain first.
+    /// Leaves any follow chain first. Only the base Detach runs here: a kind whose Detach does more
+    /// calls it from its own destructor. The level calls the kind's Detach before it frees a dead entity.
     ~tLevelEntity() override;
 
     bool OnFloor = false;

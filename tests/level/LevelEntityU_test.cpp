@@ -128,6 +128,9 @@ TEST_F(EntityTest, DustLivesOnePassOfItsForwardAnimation) {
 TEST_F(EntityTest, SpriteEntityDrawsItsFrameAtTheRoundedAnchorWithItsOpacity) {
     RegisterTestAnimation("TestMarker", 1, saCycle); // a 4 x 4 red frame, handle at its centre
     tSpriteEntity e;
+    EXPECT_FLOAT_EQ(e.Animation->Speed, 0.15f);
+    EXPECT_EQ(e.Opacity, 1.0f);
+    EXPECT_EQ(e.Depth, 100);
     e.Animation->SetName("TestMarker");
     e.X = 100.5f; // rounds to 100
     e.Y = 51.5f;  // rounds to 52

@@ -545,6 +545,12 @@ TEST_F(LevelTest, ResetClearsTheBossReference) {
 
 // Drawing ----------------------------------------------------------------------------------------------
 
+TEST_F(LevelTest, AMapReadBeforeAnyLevelIsSolidEverywhere) {
+    tLevel fresh;
+    EXPECT_TRUE(fresh.IsSolid(10, 10));
+    EXPECT_EQ(fresh.ScoreFont, FindFont("ScoreFont"));
+}
+
 TEST_F(LevelTest, DrawCopiesTheBackgroundOpaqueThenEntitiesThenEffects) {
     Start(ltBananaRound, {"Probe=1,1"});
     Level->Background->Clear(0x00123456);
@@ -619,6 +625,14 @@ TEST_F(LevelTest, LoadLevelTakesOverTheDescription) {
     EXPECT_EQ(Level->Balloon->X, 10.0f) << "LoadLevel resets without the arrival";
     EXPECT_EQ(Probes().size(), 1u);
     EXPECT_EQ(Level->Bodies->Map.Width(), 20);
+
+    // A missing map raises the bitmap loader's error.
+    try {
+        Level->LoadLevel(description, "Media/Attributes/LevelAttr-99.png");
+        FAIL() << "the map is missing";
+    } catch (const EGameError& e) {
+        EXPECT_STREQ(e.what(), "tBitmap32.LoadFromFile No file found : Media/Attributes/LevelAttr-99.png");
+    }
 }
 
 } // namespace
