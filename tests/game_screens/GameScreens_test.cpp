@@ -422,7 +422,14 @@ TEST_F(GameScreens, ACompletedLevelWithAllLettersLeadsToTheBonusGame) {
     EXPECT_EQ(Game->PausedState, gsMiniGame);
     Tick({Enter});
     EXPECT_EQ(Game->State(), gsMiniGame);
-    // When it is done, the map leads on to the next level.
+    // A quit confirmed in the bonus game's question returns to the title; when it is done instead,
+    // the map leads on to the next level.
+    Game->MiniGame->QuitRequested = true;
+    Tick();
+    EXPECT_EQ(Game->FadeTarget, gsMenu);
+    EXPECT_EQ(Game->FadeKind, 0);
+    Game->MiniGame->QuitRequested = false;
+    Game->SetState(gsMiniGame);
     Game->MiniGame->Done = true;
     Tick();
     EXPECT_EQ(Game->FadeTarget, gsMap);
