@@ -457,8 +457,8 @@ void tVerletLevelEntity::Kick(float dx, float dy, float Spread) {
     }
     for (tVerletPoint& p : Body->Points) {
         double r1 = RandomFloat();
-        p.X = static_cast<float>(p.X + dx + (r1 - 0.5) * Spread);
+        p.X = static_cast<float>(p.X + (dx + (r1 - 0.5) * Spread));
         double r2 = RandomFloat();
-        p.Y = static_cast<float>(p.Y + dy + (r2 - 0.5) * Spread);
+        p.Y = static_cast<float>(p.Y + (dy + (r2 - 0.5) * Spread));
     }
 }
