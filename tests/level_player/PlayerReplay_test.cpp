@@ -10,6 +10,7 @@
 #include "level/LevelU.h"
 #include "level/PickupU.h"
 #include "level/PlayerU.h"
+#include "levelsets/ImageConstructorU.h"
 #include "levelsets/RuntimeCreatedResourcesU.h"
 #include "package/PackageFiles.h"
 #include "physics/RandomU.h"
@@ -971,6 +972,31 @@ TEST_F(HeroReplay, ALetterFloatsInNowAndThenUntilAllAreCollected) {
     ASSERT_TRUE(TickUntil([&] { return Hero().State == psStop; }));
     Tick(20000);
     EXPECT_EQ(letters(), 0);
+}
+
+// The shipped levels ----------------------------------------------------------------------------------
+
+TEST_F(HeroReplay, InEveryShippedLevelHeJumpsOutOfTheBalloonAndComesToRest) {
+    if (!PackageFileExists("Media\\VaskBackGrounds.txt")) {
+        GTEST_SKIP() << "the package has no level list";
+    }
+    tLevelSet set(100);
+    tPackageFileStream stream("Media\\VaskBackGrounds.txt");
+    set.LoadFromStream(stream);
+    for (int i = 0; i < LevelCount; ++i) {
+        Level->LoadLevel(*set.GetLevel(i), "Media/Attributes/LevelAttr-" + std::to_string(i + 1) + ".png");
+        Level->Reset(true);
+        ASSERT_NE(Level->Player, nullptr) << "level " << i + 1;
+        ASSERT_TRUE(TickUntil([&] { return Hero().State != psInBalloon; }, 3000)) << "level " << i + 1;
+        EXPECT_TRUE(Level->Started);
+        // Untouched controls: he lands and stands, unless a creature walks into him first.
+        EXPECT_TRUE(TickUntil([&] { return Hero().State == psStop || Hero().State == psDead; }, 1000))
+            << "level " << i + 1 << " state " << int(Hero().State);
+        if (Hero().State == psStop) {
+            EXPECT_TRUE(Hero().OnFloor) << "level " << i + 1;
+            EXPECT_TRUE(Hero().GroundBelow(Hero().X, Hero().Y)) << "level " << i + 1;
+        }
+    }
 }
 
 } // namespace
