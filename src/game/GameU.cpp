@@ -5,17 +5,16 @@
 #include "graphics/PallixDib32.h"
 #include "graphics/PallixFonts32.h"
 #include "graphics/PallixImages32.h"
+#include "level/LevelU.h"
+#include "level/PlayerU.h"
 #include "levelsets/ImageConstructorU.h"
+#include "minigame/MiniGameU.h"
 #include "package/PackageFiles.h"
 #include "physics/ParticleU.h"
 #include "shell/InputU.h"
 #include "shell/Settings.h"
 #include "sound/MusicU.h"
 #include "sound/PallixSound.h"
-
-#include "level/LevelU.h"
-#include "level/PlayerU.h"
-#include "minigame/MiniGameU.h"
 
 #include <algorithm>
 #include <cmath>
