@@ -539,6 +539,42 @@ TEST_F(HeroReplay, JumpsOntoAVineClimbsSlidesAndDropsOffItsEnd) {
     EXPECT_NEAR(Hero().Y, FloorY, 0.5);
 }
 
+TEST_F(HeroReplay, InTheAirHeCatchesANearbyVineUnlessHeRisesFastOrSteersPastIt) {
+    struct {
+        float Offset;
+        int Key;
+        float VY;
+        bool Grabs;
+    } cases[] = {
+        {-8, 0, 0, true},         // no direction: 16 pixels either side
+        {16, 0, 0, true},         //
+        {-17, 0, 0, false},       //
+        {-8, KeyRight, 0, false}, // steering: only 2 pixels
+        {-2, KeyRight, 0, true},  //
+        {-8, 0, -1.5f, false},    // still rising fast
+    };
+    for (const auto& c : cases) {
+        StandOnFloor();
+        Hero().SetState(psJump);
+        Hero().OnFloor = false;
+        Hero().JumpHold = 0;
+        Hero().X = VineX + c.Offset;
+        Hero().Y = 460;
+        Hero().VY = c.VY;
+        if (c.Key != 0) {
+            Hold(c.Key);
+        }
+        Tick();
+        if (c.Key != 0) {
+            Release(c.Key);
+        }
+        EXPECT_EQ(Hero().State == psClimb, c.Grabs) << c.Offset << " " << c.Key << " " << c.VY;
+        if (c.Grabs) {
+            EXPECT_EQ(Hero().X, VineX);
+        }
+    }
+}
+
 TEST_F(HeroReplay, JumpingOffAVineWalksOnUnlessADirectionIsHeld) {
     for (bool steer : {false, true}) {
         StandOnFloor();
