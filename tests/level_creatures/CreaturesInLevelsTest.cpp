@@ -22,6 +22,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -72,6 +73,171 @@ protected:
         }
     }
 };
+
+constexpr int KeySpace = 32;
+constexpr int KeyLeft = 37;
+constexpr int KeyRight = 39;
+constexpr int FloorY = 500;
+
+/// Scripted play in a painted level: one floor, the real hero steered through the input device.
+class CreatureReplay : public CreaturesInLevels {
+protected:
+    void SetUp() override {
+        CreaturesInLevels::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        ResetGlobals();
+        Lives = 3;
+        std::fill(std::begin(ShowRoundHelp), std::end(ShowRoundHelp), false);
+        ShowLetterHelp = false;
+        LettersCollected = AllLetters;
+        InputDevice->Reset();
+        InputDevice->SetWindow(nullptr);
+        SeedRandom(7);
+        Level = std::make_unique<tLevel>();
+        Level->AttributeMap->SetSize(800, 600);
+        Level->AttributeMap->Clear(0xFF000000);
+        Level->AttributeMap->FillRectS(0, FloorY, 800, 600, 0xFFFFFFFF);
+        Level->EntityLines.Clear();
+        Level->LevelType = ltEggRescue; // no goal that ends the round by itself
+        Level->StartX = 400;
+        Level->StartY = FloorY;
+    }
+
+    void TearDown() override {
+        if (Level) {
+            Level->Entities.clear();
+        }
+        Level.reset();
+        InputDevice->Reset();
+        FreeAllMusic();
+    }
+
+    void Tick(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            InputDevice->Tick();
+            Level->Update();
+        }
+    }
+    bool TickUntil(const std::function<bool()>& done, int limit = 5000) {
+        for (int i = 0; i < limit && !done(); ++i) {
+            Tick();
+        }
+        return done();
+    }
+    /// A restart: the balloon waits at the start and the hero jumps out onto the floor.
+    void Start(std::initializer_list<const char*> lines) {
+        for (const char* line : lines) {
+            Level->EntityLines.Add(line);
+        }
+        Level->Reset(false);
+        ASSERT_TRUE(TickUntil([&] { return Hero().OnFloor && Hero().State == psStop; }));
+    }
+    template <class T>
+    T* First() {
+        for (auto& e : Level->Entities) {
+            if (auto* t = dynamic_cast<T*>(e.get())) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
+    tplayer& Hero() { return *Level->Player; }
+
+    std::unique_ptr<tLevel> Level;
+};
+
+TEST_F(CreatureReplay, TheHeroFallingOntoAFrogStunsItAndBouncesOff) {
+    Start({"Sentry=600,500"});
+    tSentry* frog = First<tSentry>();
+    ASSERT_NE(frog, nullptr);
+    Tick();
+    Hero().X = frog->X;
+    Hero().Y = frog->Y - 100;
+    Hero().OnFloor = false;
+    Hero().SetState(psJump);
+    float lowestVY = 0;
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            lowestVY = std::min(lowestVY, Hero().VY);
+            return frog->Stunned || Hero().State == psDead;
+        },
+        300));
+    EXPECT_TRUE(frog->Stunned);
+    EXPECT_NE(Hero().State, psDead);
+    EXPECT_EQ(Score, 100);
+    Tick();
+    EXPECT_LT(std::min(lowestVY, Hero().VY), 0); // he bounced
+    ASSERT_TRUE(TickUntil([&] { return Hero().OnFloor; }, 500));
+    Tick(10);
+    EXPECT_NE(Hero().State, psDead); // a stunned frog is harmless
+}
+
+TEST_F(CreatureReplay, APelicanCarriesTheHeroUntilHeJumpsOff) {
+    Start({"Pelican=300,430:100,700"});
+    tPelican* pelican = First<tPelican>();
+    ASSERT_NE(pelican, nullptr);
+    Tick();
+    Hero().X = pelican->X + PelicanFlySpeed;
+    Hero().Y = pelican->Y - 1;
+    Hero().OnFloor = false;
+    Hero().VY = 0.5f;
+    Hero().SetState(psJump);
+    Tick();
+    ASSERT_EQ(Hero().Carrier, pelican);
+    const float heroX = Hero().X, heroY = Hero().Y;
+    Tick(200);
+    EXPECT_EQ(Hero().Carrier, pelican);
+    EXPECT_FLOAT_EQ(Hero().X, heroX); // neither moved nor drawn while riding
+    EXPECT_FLOAT_EQ(Hero().Y, heroY);
+    EXPECT_EQ(pelican->Animation->Name(), "TolvekFlyRight");
+    InputDevice->KeyPress(KeySpace);
+    InputDevice->KeyRelease(KeySpace);
+    Tick();
+    EXPECT_EQ(Hero().Carrier, nullptr);
+    EXPECT_EQ(Hero().State, psJump);
+    EXPECT_NEAR(Hero().X, pelican->X, 2);
+    ASSERT_TRUE(TickUntil([&] { return Hero().OnFloor && Hero().State == psStop; }, 1000));
+    EXPECT_NEAR(Hero().Y, FloorY, 2);
+    EXPECT_EQ(pelican->Animation->Name(), "PelicanFlyRight");
+}
+
+TEST_F(CreatureReplay, AChickFollowsTheHeroRepeatsHisJumpAndIsRescuedAtTheBalloon) {
+    Level->LevelType = ltChickRescue;
+    Level->StartX = 100;
+    Start({"Chick=300,500"});
+    tChick* chick = First<tChick>();
+    ASSERT_NE(chick, nullptr);
+    InputDevice->KeyPress(KeyRight);
+    ASSERT_TRUE(TickUntil([&] { return chick->Following; }, 1000));
+    InputDevice->KeyRelease(KeyRight);
+    EXPECT_EQ(chick->Leader, Level->Player);
+    EXPECT_EQ(Level->ChainTail, chick);
+
+    // Back to the balloon, with a jump on the way.
+    InputDevice->KeyPress(KeyLeft);
+    Tick(40);
+    InputDevice->KeyPress(KeySpace);
+    InputDevice->KeyRelease(KeySpace);
+    bool pending = false, jumped = false;
+    float chickTop = FloorY;
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            pending = pending || chick->FollowMode == tChick::cfJumpPending;
+            jumped = jumped || chick->FollowMode == tChick::cfJumping;
+            chickTop = std::min(chickTop, chick->Y);
+            return Level->ChicksRescued == 1 || !chick->Following;
+        },
+        3000));
+    EXPECT_EQ(Level->ChicksRescued, 1);
+    EXPECT_TRUE(pending);
+    EXPECT_TRUE(jumped);
+    EXPECT_LT(chickTop, FloorY - 60);
+    EXPECT_EQ(Score, 50);
+    Tick();
+    EXPECT_EQ(Hero().State, psHappy); // no chick left
+}
 
 struct tTrack {
     std::string Kind;
