@@ -353,6 +353,13 @@ tBrute::tBrute() {
     BossMaxHealth = 120;
 }
 
+tBrute::~tBrute() {
+    tLevel* level = CurrentLevel();
+    if (level != nullptr && level->Boss == this) {
+        level->Boss = nullptr;
+    }
+}
+
 void tBrute::Publish(tPublisher<tBrute>& p) {
     p.Object("Stars", &tBrute::Stars);
 }

@@ -85,6 +85,8 @@ public:
 
     /// Looks up "NewCrate" and "NewBomb" and makes itself the current level's boss.
     tBrute();
+    /// A level whose boss is gone has none.
+    ~tBrute() override;
 
     tReferanceSlot<tSpriteAnimationResourceReferance> Stars;
 

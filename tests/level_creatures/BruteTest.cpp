@@ -34,6 +34,8 @@ TEST_F(BruteTest, CreationMakesHimTheBossAndLooksUpHisPiles) {
     EXPECT_EQ(Brute->Stars->Name(), "Stun");
     EXPECT_EQ(Brute->CrateFrames, FindAnimation("NewCrate"));
     EXPECT_EQ(Brute->BombFrames, FindAnimation("NewBomb"));
+    Level->Entities.resize(1);
+    EXPECT_EQ(Level->Boss, nullptr);
 }
 
 TEST_F(BruteTest, AMissingBombAnimationStopsHisCreation) {
