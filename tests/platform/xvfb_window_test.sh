@@ -45,6 +45,14 @@ find_window() {
         i=$((i + 1))
     done
     [ -n "$wid" ] || fail "no window captioned 'Tolvek the monkey'"
+    # The loading stages run before the first frame; keys sent earlier wait until they end.
+    i=0
+    while ! grep -q '^Done: ' "$log" 2>/dev/null && [ $i -lt 150 ]; do
+        kill -0 "$pid" 2>/dev/null || fail "the game ended while loading"
+        sleep 0.1
+        i=$((i + 1))
+    done
+    grep -q '^Done: ' "$log" || fail "loading did not finish"
     sleep 0.5
     xdotool windowfocus --sync "$wid" >/dev/null 2>&1 || true
 }
@@ -64,7 +72,7 @@ expect_exit() {
     pid=""
 }
 
-# 1. Windowed (from the settings file): caption, a centred 800 x 600 client area, keys, Esc on the title.
+# 1. Windowed (from the settings file): caption, a centred 800 x 600 client area, Esc on the title.
 printf 'FullScreen=0\r\n' >"$config/Tolvek/TolvekData.cfg"
 "$game" >"$log" 2>&1 &
 pid=$!
@@ -75,6 +83,15 @@ check_windowed() {
     echo "$info" | grep -q 'Position: 112,84' || fail "$1: window not centred on 1024x768: $info"
 }
 check_windowed "at start"
+sleep 1
+xdotool key --clearmodifiers Escape
+expect_exit "Esc on the title"
+
+# 2. Windowed: keys of the window (Ctrl and Enter also act on the title's menu, so the game moves on
+# to its intro pages), then a close request during the game.
+"$game" >"$log" 2>&1 &
+pid=$!
+find_window
 sleep 1
 xdotool key --clearmodifiers ctrl+d
 xdotool key --clearmodifiers ctrl+d
@@ -92,8 +109,9 @@ xdotool key --clearmodifiers alt+Return
 sleep 0.5
 check_windowed "back from full screen"
 xdotool mousemove --window "$wid" 400 300 click 1
-xdotool key --clearmodifiers Escape
-expect_exit "Esc on the title"
+sleep 0.5
+kill -TERM "$pid"
+expect_exit "a close request during the game"
 
 # 2. Full screen (no settings file): a close request fades out, then the window closes.
 rm -f "$config/Tolvek/TolvekData.cfg"
