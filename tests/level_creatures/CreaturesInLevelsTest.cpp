@@ -224,10 +224,13 @@ TEST_F(CreatureReplay, AChickFollowsTheHeroRepeatsHisJumpAndIsRescuedAtTheBalloo
     float chickTop = FloorY;
     ASSERT_TRUE(TickUntil(
         [&] {
+            if (Level->ChicksRescued == 1) {
+                return true; // and the chick is gone
+            }
             pending = pending || chick->FollowMode == tChick::cfJumpPending;
             jumped = jumped || chick->FollowMode == tChick::cfJumping;
             chickTop = std::min(chickTop, chick->Y);
-            return Level->ChicksRescued == 1 || !chick->Following;
+            return !chick->Following;
         },
         3000));
     EXPECT_EQ(Level->ChicksRescued, 1);
