@@ -1,0 +1,298 @@
+// The game played with seeded random keys, holds and mouse input on the built media package:
+// every level entered through the map, the coin game, and free play from the title.
+#include "game/GameU.h"
+
+#include "graphics/NQN.h"
+#include "graphics/PallixFonts32.h"
+#include "graphics/PallixImages32.h"
+#include "graphics/PallixSprites32.h"
+#include "level/CreatureU.h"
+#include "level/LevelU.h"
+#include "level/PickupU.h"
+#include "level/PlayerU.h"
+#include "levelsets/ImageConstructorU.h"
+#include "levelsets/RuntimeCreatedResourcesU.h"
+#include "minigame/MiniGameU.h"
+#include "package/PackageFiles.h"
+#include "physics/RandomU.h"
+#include "shell/GlobalsU.h"
+#include "shell/InputU.h"
+#include "sound/MusicU.h"
+#include "sound/PallixSound.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libasound.so\n";
+}
+
+namespace {
+
+constexpr int LeftButton = 1, Enter = 13, Control = 17, Escape = 27, Space = 32, Left = 37, Up = 38,
+              Right = 39, Down = 40;
+constexpr int MaxLives = 99;
+
+bool PackageReady = false;
+
+/// Ticks per phase; the environment can scale them up for a soak.
+int TicksPerPhase(int normal) {
+    const char* v = std::getenv("TOLVEK_MONKEY_TICKS");
+    return v != nullptr ? std::max(1, std::atoi(v)) : normal;
+}
+
+/// The seed, or the one TOLVEK_MONKEY_SEED adds to it for another run by hand.
+std::uint32_t Seed(std::uint32_t normal) {
+    const char* v = std::getenv("TOLVEK_MONKEY_SEED");
+    return v != nullptr ? normal + static_cast<std::uint32_t>(std::strtoul(v, nullptr, 10)) : normal;
+}
+
+struct tMonkey {
+    explicit tMonkey(std::uint32_t seed) : Rng(seed) {}
+    std::mt19937 Rng;
+    std::vector<int> HeldKeys;
+
+    int Pick(int n) { return static_cast<int>(Rng() % static_cast<std::uint32_t>(n)); }
+
+    /// One tick's worth of events; Escape is rare (EscapeOdds in 1000) so play goes on.
+    void Events(int EscapeOdds) {
+        static const int keys[] = {Left,  Right, Up,  Down,       Space, Control,
+                                   Enter, 'P',   'Z', LeftButton, 'A',   19};
+        if (Pick(1000) < EscapeOdds) {
+            InputDevice->KeyPress(Escape);
+            InputDevice->KeyRelease(Escape);
+        }
+        if (Pick(4) == 0) { // a tap
+            const int k = keys[Pick(std::size(keys))];
+            if ((k == 'P' || k == 19) && Pick(8) != 0)
+                return; // pausing often just stalls
+            InputDevice->KeyPress(k);
+            InputDevice->KeyRelease(k);
+        }
+        if (Pick(10) == 0) { // start or end a hold
+            const int k = keys[Pick(6)];
+            auto it = std::find(HeldKeys.begin(), HeldKeys.end(), k);
+            if (it == HeldKeys.end()) {
+                InputDevice->KeyPress(k);
+                HeldKeys.push_back(k);
+            } else {
+                InputDevice->KeyRelease(k);
+                HeldKeys.erase(it);
+            }
+        }
+        if (Pick(20) == 0)
+            InputDevice->SetMousePosition(Pick(900) - 50, Pick(700) - 50);
+    }
+    void ReleaseAll() {
+        for (int k : HeldKeys)
+            InputDevice->KeyRelease(k);
+        HeldKeys.clear();
+    }
+};
+
+class GameMonkey : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const char* package = std::getenv("TOLVEK_TEST_PACKAGE");
+        if (package == nullptr || !std::filesystem::exists(package))
+            return;
+        MountPackage(package);
+        InitNQN();
+        InitPallixImages32();
+        InitPallixSprites32();
+        RegisterSoundResourceClasses();
+        InitPallixFonts32();
+        InitLevelU();
+        InitPlayerU();
+        InitCreatureU();
+        InitPickupU();
+        SetAudioBackend(nullptr);
+        StartSound();
+        LoadAllResourceDefinitions();
+        MakeRuntimeResources([](int) {});
+        PackageReady = true;
+    }
+    static void TearDownTestSuite() {
+        if (!PackageReady)
+            return;
+        FreeAllMusic();
+        StopSound();
+        FreeAllResources();
+        UnmountAllPackages();
+        PackageReady = false;
+    }
+
+    void SetUp() override {
+        if (!PackageReady)
+            GTEST_SKIP() << "no media package built";
+        InputDevice->Reset();
+        SeedRandom(1);
+        SetLcgSeed(1);
+        Score = DisplayedScore = 0;
+        Lives = 0;
+        LettersCollected = {};
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        Settings = std::filesystem::path(config ? config : "/tmp") / "Tolvek" /
+                   (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".cfg");
+        std::filesystem::create_directories(Settings.parent_path());
+        std::filesystem::remove(Settings);
+        SettingsFileName = Settings.string();
+        Back.SetSize(800, 600);
+        Back.Clear(0xFF000000u);
+        Game = std::make_unique<tGame>();
+        Game->ReadSettings();
+        Game->LoadInterface();
+        Game->LoadLevels();
+        Game->Draw(Back);
+        LastScore = Score;
+    }
+    void TearDown() override {
+        Game.reset();
+        FreeAllMusic();
+        if (!Settings.empty())
+            std::filesystem::remove(Settings);
+    }
+
+    /// One tick, with a frame drawn every third tick as at a steady frame rate.
+    void Tick() {
+        ++Ticks;
+        const int remaining = Ticks % 3 == 0 ? 0 : 1;
+        Game->Update(remaining);
+        if (remaining == 0)
+            Game->Draw(Back);
+        Check();
+    }
+    void Check() {
+        const int s = Game->State();
+        const bool valid = (s >= gsStart && s <= gsPaused) || s == gsIntro1 || s == gsIntro2 || s == gsTheEnd;
+        ASSERT_TRUE(valid) << "state " << s << " at tick " << Ticks;
+        ASSERT_GE(Lives, 0) << "at tick " << Ticks;
+        ASSERT_LE(Lives, MaxLives) << "at tick " << Ticks;
+        // The score only falls when a new game starts it from nothing.
+        if (Score < LastScore) {
+            ASSERT_TRUE(Score == 0 && Lives == 3)
+                << "score " << LastScore << " -> " << Score << " at tick " << Ticks;
+        }
+        ASSERT_GE(Score, 0);
+        ASSERT_LE(DisplayedScore, Score);
+        LastScore = Score;
+    }
+    /// Random input for n ticks.
+    void Monkey(tMonkey& m, int n, int escapeOdds) {
+        for (int i = 0; i < n; ++i) {
+            m.Events(escapeOdds);
+            Tick();
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+        m.ReleaseAll();
+    }
+    /// Quiet ticks until the state is reached; whether it was.
+    bool RunUntil(int state, int limit) {
+        for (int i = 0; i < limit && Game->State() != state; ++i) {
+            Tick();
+            if (::testing::Test::HasFatalFailure())
+                return false;
+        }
+        return Game->State() == state;
+    }
+
+    /// Back to the title from wherever the monkey left the game: Escape in a level or the coin
+    /// game and a click on yes, a key on the pages that wait for one.
+    bool BackToTitle() {
+        for (int i = 0; i < 2000 && Game->State() != gsMenu; ++i) {
+            const int s = Game->State();
+            const bool escape = s == gsPlay || s == gsMiniGame || s == gsContinueQuery;
+            const bool key = s == gsPaused || s == gsIntro1 || s == gsIntro2 || s == gsTheEnd ||
+                             s == gsHelp || s == gsOptions;
+            if ((escape || key) && i % 100 == 0) {
+                InputDevice->KeyPress(escape ? Escape : Space);
+                InputDevice->KeyRelease(escape ? Escape : Space);
+            }
+            if (escape && i % 100 == 70) { // the question's yes button
+                InputDevice->SetMousePosition(476, 310);
+                InputDevice->KeyPress(LeftButton);
+                InputDevice->KeyRelease(LeftButton);
+            }
+            Tick();
+            if (::testing::Test::HasFatalFailure())
+                return false;
+        }
+        return Game->State() == gsMenu;
+    }
+
+    std::filesystem::path Settings;
+    std::unique_ptr<tGame> Game;
+    tBitmap32 Back;
+    std::int64_t Ticks = 0;
+    std::int32_t LastScore = 0;
+};
+
+} // namespace
+
+/// A tenth of the levels each, so that the groups run side by side.
+class GameMonkeyLevels : public GameMonkey, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GameMonkeyLevels, EnteredThroughTheMapAndPlayedAtRandom) {
+    const int perLevel = TicksPerPhase(150);
+    tMonkey m(Seed(12345u + static_cast<std::uint32_t>(GetParam())));
+    ASSERT_TRUE(RunUntil(gsMenu, 200));
+    ASSERT_EQ(LevelCount, 30);
+    for (int index = GetParam(); index < LevelCount && index < GetParam() + 10; ++index) {
+        SCOPED_TRACE("level " + std::to_string(index + 1));
+        ASSERT_TRUE(BackToTitle()) << "state " << int(Game->State()); // every level starts from the title
+        Lives = 3;
+        Game->MapProgress = static_cast<float>(index > 0 ? index - 1 : 0);
+        Game->GoToLevel(index);
+        if (index == 0) {
+            // Past the two intro pages with a key each.
+            for (int page = 0; page < 2; ++page) {
+                ASSERT_TRUE(RunUntil(page == 0 ? gsIntro1 : gsIntro2, 200));
+                InputDevice->KeyPress(Space);
+                InputDevice->KeyRelease(Space);
+                Tick();
+            }
+        }
+        ASSERT_TRUE(RunUntil(gsPlay, 800)) << "state " << int(Game->State());
+        ASSERT_EQ(Game->LevelIndex, index);
+        Monkey(m, perLevel, 0);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GameMonkeyLevels, ::testing::Values(0, 10, 20));
+
+TEST_F(GameMonkey, TheCoinGamePlayedAtRandom) {
+    const int n = TicksPerPhase(1500);
+    for (std::uint32_t seed : {7u, 8u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        tMonkey m(Seed(seed));
+        ASSERT_TRUE(BackToTitle()) << "state " << int(Game->State());
+        Lives = 3;
+        Game->LevelIndex = static_cast<int>(seed) % 5;
+        Game->StartMiniGame();
+        ASSERT_TRUE(RunUntil(gsMiniGame, 200));
+        Monkey(m, n, 0);
+    }
+}
+
+TEST_F(GameMonkey, FreePlayFromTheTitle) {
+    const int n = TicksPerPhase(2000);
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        tMonkey m(Seed(seed));
+        Monkey(m, n, 2);
+        if (HasFatalFailure())
+            return;
+        if (Game->State() == gsExit)
+            break;
+    }
+}
