@@ -181,12 +181,16 @@ protected:
                 << "score " << LastScore << " -> " << Score << " at tick " << Ticks;
         }
         ASSERT_GE(Score, 0);
-        ASSERT_LE(DisplayedScore, Score);
+        // A new game zeroes the score mid-tick; the counter catches up at the next one.
+        if (s == gsPlay || s == gsMiniGame) {
+            ASSERT_LE(DisplayedScore, Score);
+        }
         LastScore = Score;
     }
-    /// Random input for n ticks.
-    void Monkey(tMonkey& m, int n, int escapeOdds) {
-        for (int i = 0; i < n; ++i) {
+    /// Random input for n ticks, or in a level's phase (untilTitle) until the game is back on the
+    /// title, where random input could start a new game or quit.
+    void Monkey(tMonkey& m, int n, int escapeOdds, bool untilTitle = false) {
+        for (int i = 0; i < n && !(untilTitle && Game->State() == gsMenu); ++i) {
             m.Events(escapeOdds);
             Tick();
             if (::testing::Test::HasFatalFailure())
@@ -262,7 +266,7 @@ TEST_P(GameMonkeyLevels, EnteredThroughTheMapAndPlayedAtRandom) {
         }
         ASSERT_TRUE(RunUntil(gsPlay, 800)) << "state " << int(Game->State());
         ASSERT_EQ(Game->LevelIndex, index);
-        Monkey(m, perLevel, 0);
+        Monkey(m, perLevel, 0, true);
         if (HasFatalFailure())
             return;
     }
@@ -280,7 +284,7 @@ TEST_F(GameMonkey, TheCoinGamePlayedAtRandom) {
         Game->LevelIndex = static_cast<int>(seed) % 5;
         Game->StartMiniGame();
         ASSERT_TRUE(RunUntil(gsMiniGame, 200));
-        Monkey(m, n, 0);
+        Monkey(m, n, 0, true);
     }
 }
 
