@@ -144,6 +144,15 @@ protected:
         return nullptr;
     }
     tplayer& Hero() { return *Level->Player; }
+    /// Whether e is still one of the level's entities (the level frees the dead ones).
+    bool Alive(const tLevelEntity* e) const {
+        for (auto& x : Level->Entities) {
+            if (x.get() == e) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     std::unique_ptr<tLevel> Level;
 };
@@ -224,7 +233,7 @@ TEST_F(CreatureReplay, AChickFollowsTheHeroRepeatsHisJumpAndIsRescuedAtTheBalloo
     float chickTop = FloorY;
     ASSERT_TRUE(TickUntil(
         [&] {
-            if (Level->ChicksRescued == 1) {
+            if (Level->ChicksRescued == 1 || !Alive(chick)) {
                 return true; // and the chick is gone
             }
             pending = pending || chick->FollowMode == tChick::cfJumpPending;
