@@ -160,13 +160,17 @@ protected:
             std::filesystem::remove(Settings);
     }
 
-    /// One tick, with a frame drawn every third tick as at a steady frame rate.
-    void Tick() {
+    /// One tick, with a frame drawn every third tick as at a steady frame rate, or at the end of a
+    /// frame of the given length.
+    void Tick(int frameLength = 3) {
         ++Ticks;
-        const int remaining = Ticks % 3 == 0 ? 0 : 1;
+        ++FrameTick;
+        const int remaining = FrameTick >= frameLength ? 0 : frameLength - FrameTick;
         Game->Update(remaining);
-        if (remaining == 0)
+        if (remaining == 0) {
+            FrameTick = 0;
             Game->Draw(Back);
+        }
         Check();
     }
     void Check() {
@@ -192,7 +196,10 @@ protected:
     void Monkey(tMonkey& m, int n, int escapeOdds, bool untilTitle = false) {
         for (int i = 0; i < n && !(untilTitle && Game->State() == gsMenu); ++i) {
             m.Events(escapeOdds);
-            Tick();
+            // Frames of one to eight ticks, as when the frame rate stalls and recovers.
+            if (FrameTick == 0)
+                FrameLength = 1 + m.Pick(8);
+            Tick(FrameLength);
             if (::testing::Test::HasFatalFailure())
                 return;
         }
@@ -236,6 +243,7 @@ protected:
     std::unique_ptr<tGame> Game;
     tBitmap32 Back;
     std::int64_t Ticks = 0;
+    int FrameTick = 0, FrameLength = 3;
     std::int32_t LastScore = 0;
 };
 
