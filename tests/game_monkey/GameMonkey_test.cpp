@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -154,6 +155,13 @@ protected:
         LastScore = Score;
     }
     void TearDown() override {
+        if (std::getenv("TOLVEK_MONKEY_TICKS") != nullptr) { // a soak: how far the monkey got
+            std::printf("%lld ticks; screens entered:", static_cast<long long>(Ticks));
+            for (int s = 0; s < 16; ++s)
+                if (Entered[s] > 0)
+                    std::printf(" %d:%d", s, Entered[s]);
+            std::printf("\n");
+        }
         Game.reset();
         FreeAllMusic();
         if (!Settings.empty())
@@ -175,6 +183,9 @@ protected:
     }
     void Check() {
         const int s = Game->State();
+        if (s != LastState && s >= 0 && s < 16)
+            Entered[s] += 1;
+        LastState = s;
         const bool valid = (s >= gsStart && s <= gsPaused) || s == gsIntro1 || s == gsIntro2 || s == gsTheEnd;
         ASSERT_TRUE(valid) << "state " << s << " at tick " << Ticks;
         ASSERT_GE(Lives, 0) << "at tick " << Ticks;
@@ -244,6 +255,8 @@ protected:
     tBitmap32 Back;
     std::int64_t Ticks = 0;
     int FrameTick = 0, FrameLength = 3;
+    int LastState = -1;
+    int Entered[16] = {};
     std::int32_t LastScore = 0;
 };
 
