@@ -98,9 +98,11 @@ struct tMonkey {
     }
 };
 
-class GameMonkey : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
+/// The package and the resources, once for the whole program: the effects keep what they looked
+/// up for the rest of the run, as in the game, so the resources must outlive every test suite.
+class tPackageEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
         const char* package = std::getenv("TOLVEK_TEST_PACKAGE");
         if (package == nullptr || !std::filesystem::exists(package))
             return;
@@ -120,7 +122,7 @@ protected:
         MakeRuntimeResources([](int) {});
         PackageReady = true;
     }
-    static void TearDownTestSuite() {
+    void TearDown() override {
         if (!PackageReady)
             return;
         FreeAllMusic();
@@ -129,7 +131,13 @@ protected:
         UnmountAllPackages();
         PackageReady = false;
     }
+};
 
+[[maybe_unused]] ::testing::Environment* const PackageEnvironment =
+    ::testing::AddGlobalTestEnvironment(new tPackageEnvironment);
+
+class GameMonkey : public ::testing::Test {
+protected:
     void SetUp() override {
         if (!PackageReady)
             GTEST_SKIP() << "no media package built";
