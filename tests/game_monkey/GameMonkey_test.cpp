@@ -90,6 +90,8 @@ struct tMonkey {
         }
         if (Pick(20) == 0)
             InputDevice->SetMousePosition(Pick(900) - 50, Pick(700) - 50);
+        else if (Pick(200) == 0) // far outside, as a pointer on a big desktop beside the window
+            InputDevice->SetMousePosition(Pick(10000) - 5000, Pick(10000) - 5000);
     }
     void ReleaseAll() {
         for (int k : HeldKeys)
