@@ -157,12 +157,18 @@ protected:
         SettingsFileName = Settings.string();
         Back.SetSize(800, 600);
         Back.Clear(0xFF000000u);
+        MakeGame();
+    }
+    /// The game as the program starts it; the settings file stays from the previous run.
+    void MakeGame() {
+        Game.reset();
         Game = std::make_unique<tGame>();
         Game->ReadSettings();
         Game->LoadInterface();
         Game->LoadLevels();
         Game->Draw(Back);
         LastScore = Score;
+        LastState = -1;
     }
     void TearDown() override {
         if (std::getenv("TOLVEK_MONKEY_TICKS") != nullptr) { // a soak: how far the monkey got
@@ -324,10 +330,16 @@ TEST_F(GameMonkey, FreePlayFromTheTitle) {
     for (std::uint32_t seed : {1u, 2u, 3u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         tMonkey m(Seed(seed));
-        Monkey(m, n, 2);
+        // Quitting closes the program; the next run starts it again with the saved settings.
+        for (int done = 0; done < n && !HasFatalFailure(); done += 100) {
+            if (Game->State() == gsExit) {
+                m.ReleaseAll();
+                InputDevice->Reset();
+                MakeGame();
+            }
+            Monkey(m, 100, 2);
+        }
         if (HasFatalFailure())
             return;
-        if (Game->State() == gsExit)
-            break;
     }
 }
