@@ -290,6 +290,8 @@ TEST_P(GameMonkeyLevels, EnteredThroughTheMapAndPlayedAtRandom) {
         SCOPED_TRACE("level " + std::to_string(index + 1));
         ASSERT_TRUE(BackToTitle()) << "state " << int(Game->State()); // every level starts from the title
         Lives = 3;
+        // Every other level with all six letters from before, so that winning it leads to the coin game.
+        LettersCollected = index % 2 == 1 ? AllLetters : tLetterSet{};
         Game->MapProgress = static_cast<float>(index > 0 ? index - 1 : 0);
         Game->GoToLevel(index);
         if (index == 0) {
