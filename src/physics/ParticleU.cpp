@@ -16,10 +16,6 @@ namespace {
 const tBitmap32* GCollisionMap = nullptr;
 tEffectList* GCurrentEffects = nullptr;
 
-// Looked up once and kept: the resources live as long as the game.
-tSpriteAnimation* GFragments[4] = {};
-bool GFragmentsFound = false;
-tSample* GPopSound = nullptr;
 /// One reference shared by every collect glow, looked up again at each creation.
 tSprite* GCollectGlowSprite = nullptr;
 
@@ -79,10 +75,10 @@ private:
     tRect FClip;
 };
 
+// Looked up at each use (a look-up is a binary search of the registry), so that nothing here holds
+// on to a resource that was freed and loaded again.
 void PlayPopSound() {
-    if (!GPopSound)
-        GPopSound = FindSample("BonusPopSound");
-    GPopSound->PlayVolume(40);
+    FindSample("BonusPopSound")->PlayVolume(40);
 }
 
 void DrawSprite(tSprite* sprite, tPoint at, float opacity) {
@@ -226,16 +222,16 @@ void tBoxFragments::Reset() {
 }
 
 void tBoxFragments::Draw() {
-    if (!GFragmentsFound) {
+    tSpriteAnimation* fragments[4] = {};
+    if (std::any_of(Particles.begin(), Particles.end(), [](const auto& p) { return !p.Dead; })) {
         const char* names[4] = {"Frag-a", "Frag-b", "Frag-c", "Frag-d"};
         for (int i = 0; i < 4; ++i)
-            GFragments[i] = FindAnimation(names[i]);
-        GFragmentsFound = true;
+            fragments[i] = FindAnimation(names[i]);
     }
     for (const auto& p : Particles) {
         if (p.Dead)
             continue;
-        const tSpriteAnimation* animation = GFragments[p.Tag & 3];
+        const tSpriteAnimation* animation = fragments[p.Tag & 3];
         const int n = animation ? animation->FrameCount() : 0;
         if (n == 0)
             continue;

@@ -436,6 +436,17 @@ TEST_F(ParticleTest, FlashPopRingOfFive) {
     EXPECT_TRUE(pop.Finished);
 }
 
+TEST_F(ParticleTest, PopsFindTheirSoundAgainAfterTheSoundSystemRestarts) {
+    { tFlashPop first(1, 0, 0); }
+    // Stopping the sound system frees every loaded sample; a pop after the restart must not play
+    // the one it found before.
+    StopSound();
+    StartSound();
+    const int playingBefore = SoundMixer().ChannelsPlaying();
+    tFlashPop again(1, 0, 0);
+    EXPECT_EQ(SoundMixer().ChannelsPlaying(), playingBefore + 1);
+}
+
 TEST_F(ParticleTest, FlashPopDrawsItsTrailNewestFirstAndFading) {
     tSurface surface(800, 600);
     tFlashPop pop(1, 100, 100);
