@@ -1,9 +1,9 @@
 #include "platform/SdlApplication.h"
 #include "platform/SdlKeys.h"
 #include "platform/SdlWindow.h"
+#include "platform/StandInGame.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
-#include "shell/StandInGame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-/** @file A minimal game object the executable runs until the real game screens exist: a plain title
- *  screen that follows the mouse, and the exit fade, so the window opens and closes as it will. */
+/** @file A minimal game object for the platform tests: a plain title
+ *  screen that follows the mouse, and the exit fade, so a test can open and close a real window. */
 #pragma once
 
 #include "graphics/Bitmap32.h"

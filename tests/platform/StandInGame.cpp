@@ -1,4 +1,4 @@
-#include "shell/StandInGame.h"
+#include "platform/StandInGame.h"
 
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
