@@ -489,6 +489,13 @@ void tGame::UpdateContinueQuery() {
     Popup->Update();
     if (Popup->Phase != PopupClosed)
         return;
+    if (Popup->Result == 2 && LastCompletedLevel + 1 >= LevelCount) {
+        // Every level is done (a bonus game after the last one was left): there is nothing to
+        // continue to, so the closing screen comes.
+        Popup.reset();
+        GoToLevel(LevelCount);
+        return;
+    }
     if (Popup->Result == 2) {
         LevelIndex = LastCompletedLevel + 1;
     } else {

@@ -365,6 +365,24 @@ TEST_F(GameScreens, ContinuingAfterLevelFiveWalksTheMapToLevelSix) {
     ASSERT_GT(RunUntil(gsFall, 300), 0);
 }
 
+TEST_F(GameScreens, ContinuingWithEveryLevelDoneShowsTheClosingScreen) {
+    // Leaving the bonus game after the last level keeps every level completed in memory.
+    MakeGame("LastCompletedLevel=4\r\n");
+    Game->LastCompletedLevel = 29;
+    ASSERT_GT(RunUntil(gsMenu), 0);
+    Tick({Enter});
+    ASSERT_GT(RunUntil(gsContinueQuery, 200), 0);
+    InputDevice->SetMousePosition(400, 200); // the "continue" button
+    for (int i = 0; i < 43; ++i)
+        Tick();
+    Tick({LeftButton});
+    ASSERT_GT(RunUntil(gsTheEnd, 400), 0);
+    EXPECT_EQ(Game->LevelIndex, 29);
+    for (int i = 0; i < 200; ++i)
+        Tick(); // no level beyond the last is ever loaded
+    EXPECT_EQ(Game->State(), gsTheEnd);
+}
+
 TEST_F(GameScreens, AnsweringTheQuestionWithAKeyStartsAgainAndKeepsTheFile) {
     MakeGame("LastCompletedLevel=4\r\n");
     ASSERT_GT(RunUntil(gsMenu), 0);
