@@ -36,10 +36,29 @@ void PlayNextRewardSound() {
 /// Crates and bombs knock when they hit something hard; a body that keeps knocking stays quiet until
 /// it has been still for 50 ticks.
 void KnockSound(const tVerletEntity& Body, std::int32_t& Cooldown) {
+    if (Cooldown > 0)
+        Cooldown -= 1;
     if (Body.Speed > 0.5f && Body.Impact > 2) {
         if (Cooldown == 0)
             PlayLevelSoundVolume(LevelSounds.CrateHitGroundSound, RoundEven(Body.Impact * 16.0));
         Cooldown = 50;
+    }
+}
+
+/// An active hero whose middle comes within Reach of the body pushes it away from him, at most
+/// every third tick.
+void PushedByHero(tVerletLevelEntity& Entity, std::int32_t& Cooldown, double Reach, float Push,
+                  float Spread) {
+    Cooldown -= 1;
+    tplayer* hero = Entity.GetPlayer();
+    if (!hero || !hero->IsActive())
+        return;
+    const float dx = Entity.X - hero->X;
+    const float dy = Entity.Y - (hero->Y - 16);
+    if (double(dx) * dx + double(dy) * dy < Reach * Reach && Cooldown <= 0) {
+        Entity.Kick(dx > 0 ? Push : -Push, -Spread, Spread);
+        hero->ResetKick();
+        Cooldown = 3;
     }
 }
 
@@ -195,8 +214,6 @@ void tBox::CreateBody() {
 
 void tBox::Move() {
     tVerletLevelEntity::Move();
-    if (SoundCooldown > 0)
-        SoundCooldown -= 1;
     KnockSound(*Body, SoundCooldown);
     tLevel* level = CurrentLevel();
     if (!level)
@@ -267,17 +284,7 @@ void tFruit::Move() {
         PlayNextRewardSound();
     }
 
-    PushCooldown -= 1;
-    tplayer* hero = GetPlayer();
-    if (hero && hero->IsActive()) {
-        const float dx = X - hero->X;
-        const float dy = Y - (hero->Y - 16);
-        if (double(dx) * dx + double(dy) * dy < 1600 && PushCooldown <= 0) {
-            Kick(dx > 0 ? 1.0f : -1.0f, -0.25f, 0.25f);
-            hero->ResetKick();
-            PushCooldown = 3;
-        }
-    }
+    PushedByHero(*this, PushCooldown, 40, 1.0f, 0.25f);
 }
 
 // tBomb ------------------------------------------------------------------------------------------
@@ -295,8 +302,6 @@ void tBomb::CreateBody() {
 void tBomb::Move() {
     tVerletLevelEntity::Move();
     Age += 1;
-    if (SoundCooldown > 0)
-        SoundCooldown -= 1;
     KnockSound(*Body, SoundCooldown);
     tLevel* level = CurrentLevel();
     if (!level)
@@ -319,17 +324,7 @@ void tBomb::Move() {
         level->AddEffect(std::make_unique<tFuseEffect>(5, BombBody->FuseX, BombBody->FuseY));
     }
 
-    PushCooldown -= 1;
-    tplayer* hero = GetPlayer();
-    if (hero && hero->IsActive()) {
-        const float dx = X - hero->X;
-        const float dy = Y - (hero->Y - 16);
-        if (double(dx) * dx + double(dy) * dy < 900 && PushCooldown <= 0) {
-            Kick(dx > 0 ? 0.15f : -0.15f, -0.05f, 0.05f);
-            hero->ResetKick();
-            PushCooldown = 3;
-        }
-    }
+    PushedByHero(*this, PushCooldown, 30, 0.15f, 0.05f);
 }
 
 // tFireBall --------------------------------------------------------------------------------------
