@@ -20,6 +20,8 @@
 #include "sound/MusicU.h"
 #include "sound/PallixSound.h"
 
+#include "support/GamePackage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -104,33 +106,11 @@ struct tMonkey {
 /// up for the rest of the run, as in the game, so the resources must outlive every test suite.
 class tPackageEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
-        const char* package = std::getenv("TOLVEK_TEST_PACKAGE");
-        if (package == nullptr || !std::filesystem::exists(package))
-            return;
-        MountPackage(package);
-        InitNQN();
-        InitPallixImages32();
-        InitPallixSprites32();
-        RegisterSoundResourceClasses();
-        InitPallixFonts32();
-        InitLevelU();
-        InitPlayerU();
-        InitCreatureU();
-        InitPickupU();
-        SetAudioBackend(nullptr);
-        StartSound();
-        LoadAllResourceDefinitions();
-        MakeRuntimeResources([](int) {});
-        PackageReady = true;
-    }
+    void SetUp() override { PackageReady = BringUpGamePackage(); }
     void TearDown() override {
         if (!PackageReady)
             return;
-        FreeAllMusic();
-        StopSound();
-        FreeAllResources();
-        UnmountAllPackages();
+        TakeDownGamePackage();
         PackageReady = false;
     }
 };

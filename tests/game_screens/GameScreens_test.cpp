@@ -22,6 +22,8 @@
 #include "sound/MusicU.h"
 #include "sound/PallixSound.h"
 
+#include "support/GamePackage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -42,33 +44,11 @@ bool PackageReady = false;
 
 class GameScreens : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const char* package = std::getenv("TOLVEK_TEST_PACKAGE");
-        if (package == nullptr || !std::filesystem::exists(package))
-            return;
-        MountPackage(package);
-        InitNQN();
-        InitPallixImages32();
-        InitPallixSprites32();
-        RegisterSoundResourceClasses();
-        InitPallixFonts32();
-        InitLevelU();
-        InitPlayerU();
-        InitCreatureU();
-        InitPickupU();
-        SetAudioBackend(nullptr);
-        StartSound();
-        LoadAllResourceDefinitions();
-        MakeRuntimeResources([](int) {});
-        PackageReady = true;
-    }
+    static void SetUpTestSuite() { PackageReady = BringUpGamePackage(); }
     static void TearDownTestSuite() {
         if (!PackageReady)
             return;
-        FreeAllMusic();
-        StopSound();
-        FreeAllResources();
-        UnmountAllPackages();
+        TakeDownGamePackage();
         PackageReady = false;
     }
 

@@ -1,0 +1,51 @@
+/** @file The built media package brought up as the game brings it up at start-up, for tests that
+ *  run the whole game on it. */
+#pragma once
+
+#include "graphics/NQN.h"
+#include "graphics/PallixFonts32.h"
+#include "graphics/PallixImages32.h"
+#include "graphics/PallixSprites32.h"
+#include "level/CreatureU.h"
+#include "level/LevelU.h"
+#include "level/PickupU.h"
+#include "level/PlayerU.h"
+#include "levelsets/RuntimeCreatedResourcesU.h"
+#include "package/PackageFiles.h"
+#include "resources/PallixResources.h"
+#include "sound/MusicU.h"
+#include "sound/PallixSound.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+/// Mounts TOLVEK_TEST_PACKAGE, registers every resource and entity class, starts the silent sound
+/// system, loads every definition and builds the run-time resources. False when there is no package.
+inline bool BringUpGamePackage() {
+    const char* package = std::getenv("TOLVEK_TEST_PACKAGE");
+    if (package == nullptr || !std::filesystem::exists(package))
+        return false;
+    MountPackage(package);
+    InitNQN();
+    InitPallixImages32();
+    InitPallixSprites32();
+    RegisterSoundResourceClasses();
+    InitPallixFonts32();
+    InitLevelU();
+    InitPlayerU();
+    InitCreatureU();
+    InitPickupU();
+    SetAudioBackend(nullptr);
+    StartSound();
+    LoadAllResourceDefinitions();
+    MakeRuntimeResources([](int) {});
+    return true;
+}
+
+/// Undoes BringUpGamePackage.
+inline void TakeDownGamePackage() {
+    FreeAllMusic();
+    StopSound();
+    FreeAllResources();
+    UnmountAllPackages();
+}
