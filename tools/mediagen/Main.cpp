@@ -6,6 +6,7 @@
  * subject order and the members written in name order, so the package is the same byte for byte
  * whatever the timing. */
 #include "ContactSheet.h"
+#include "Cores.h"
 #include "Subject.h"
 #include "ZipWriter.h"
 
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
         for (SubjectOutput& o : outputs)
             o.WantContacts = !options.Contacts.empty();
 
-        unsigned jobs = options.Jobs ? options.Jobs : std::max(1u, std::thread::hardware_concurrency());
+        unsigned jobs = options.Jobs ? options.Jobs : UsableCores();
         jobs = std::min<unsigned>(jobs, unsigned(subjects.size()));
         std::vector<std::unique_ptr<FaceLibrary>> libraries(subjects.size() + 1);
         std::atomic<std::size_t> nextSubject{0};
