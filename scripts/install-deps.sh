@@ -7,13 +7,15 @@ PACKAGES=(
   # build tools
   cmake ninja-build pkg-config make g++ git clang libclang-rt-14-dev clang-format
   # libraries the game links
-  libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libvorbis-dev libogg-dev
+  libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libvorbis-dev libogg-dev libsndfile1-dev
   # media builder: drawing, text, music synthesis
   libcairo2-dev libfreetype-dev libfontconfig-dev libfluidsynth-dev timgm6mb-soundfont
   fonts-dejavu-core fonts-cabinsketch fonts-comic-neue fonts-bebas-neue fonts-lobster
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   xvfb xauth xdotool imagemagick unzip python3
+  # tests: sound files in the encodings common tools write
+  sox
 )
 
 missing=()

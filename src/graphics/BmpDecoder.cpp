@@ -1,4 +1,5 @@
-/** @file Our own BMP reader: the file and info headers, palettes, bit fields, bottom-up and top-down rows. */
+/** @file Our own BMP reader: the file and info headers, palettes, bit fields, RLE4 and RLE8, bottom-up and
+ * top-down rows. */
 #include "graphics/BmpDecoder.h"
 
 #include "graphics/ImageErrors.h"
@@ -6,10 +7,12 @@
 
 #include <array>
 #include <bit>
+#include <iterator>
+#include <string>
 
 namespace {
 
-constexpr std::uint32_t BiRgb = 0, BiBitFields = 3;
+constexpr std::uint32_t BiRgb = 0, BiRle8 = 1, BiRle4 = 2, BiBitFields = 3;
 
 std::uint32_t U16(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8;
@@ -42,6 +45,64 @@ struct tChannel {
         return v > max ? 255 : (v * 255 + max / 2) / max;
     }
 };
+
+std::string CompressionName(std::uint32_t compression) {
+    static const char* const names[] = {
+        "none", "RLE8", "RLE4", "bit fields", "JPEG", "PNG", "alpha bit fields"};
+    const std::string number = std::to_string(compression);
+    return compression < std::size(names) ? number + " (" + names[compression] + ")" : number;
+}
+
+/// Run-length coded pixels of 4 or 8 bits, bottom row first: runs of one index (alternating two
+/// nibbles for RLE4), absolute runs padded to a 16-bit boundary, end of line, end of picture and
+/// deltas. Pixels that no code reaches keep palette entry 0 and codes past the right edge are dropped;
+/// the picture ends at its end code or past its last row, and data that runs out before either is damaged.
+void DecodeRle(const std::uint8_t* p, std::size_t size, int bpp, bool topDown,
+               const std::array<tColor32, 256>& palette, tBitmap32& bitmap) {
+    const int width = bitmap.Width(), height = bitmap.Height();
+    for (int y = 0; y < height; ++y) {
+        tColor32* row = bitmap.ScanLine(y);
+        for (int x = 0; x < width; ++x)
+            row[x] = palette[0];
+    }
+    std::size_t at = 0;
+    std::int64_t x = 0, y = 0; // y counts rows from the first one stored
+    auto put = [&](std::uint32_t index) {
+        if (x < width && y < height)
+            bitmap.ScanLine(static_cast<int>(topDown ? y : height - 1 - y))[x] = palette[index];
+        ++x;
+    };
+    while (y < height) {
+        if (at + 2 > size)
+            Fail("run-length data cut short");
+        const std::uint32_t count = p[at], value = p[at + 1];
+        at += 2;
+        if (count > 0) {
+            for (std::uint32_t i = 0; i < count && x < width; ++i)
+                put(bpp == 8 ? value : (i & 1) ? (value & 15) : (value >> 4));
+            continue;
+        }
+        if (value == 0) { // end of line
+            x = 0;
+            ++y;
+        } else if (value == 1) { // end of picture
+            break;
+        } else if (value == 2) { // delta
+            if (at + 2 > size)
+                Fail("run-length data cut short");
+            x += p[at];
+            y += p[at + 1];
+            at += 2;
+        } else { // absolute run of value pixels
+            const std::size_t bytes = bpp == 8 ? value : (value + 1) / 2;
+            if (at + bytes > size)
+                Fail("run-length data cut short");
+            for (std::uint32_t i = 0; i < value; ++i)
+                put(bpp == 8 ? p[at + i] : (i & 1) ? (p[at + i / 2] & 15) : (p[at + i / 2] >> 4));
+            at += bytes + (bytes & 1);
+        }
+    }
+}
 
 } // namespace
 
@@ -78,8 +139,10 @@ void DecodeBmp(std::span<const std::uint8_t> data, tBitmap32& bitmap) {
         Fail("picture size out of range");
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         Fail("unsupported bit count " + std::to_string(bpp));
-    if (compression != BiRgb && !(compression == BiBitFields && (bpp == 16 || bpp == 32)))
-        Fail("unsupported compression " + std::to_string(compression));
+    const bool rle = (compression == BiRle8 && bpp == 8) || (compression == BiRle4 && bpp == 4);
+    if (compression != BiRgb && !rle && !(compression == BiBitFields && (bpp == 16 || bpp == 32)))
+        Fail("unsupported compression " + CompressionName(compression) + " at " + std::to_string(bpp) +
+             " bits");
 
     // Colour masks of 16- and 32-bit pixels: in the header from its version 2, after a plain
     // 40-byte header otherwise; 5-5-5 and 8-8-8 without bit fields.
@@ -118,6 +181,14 @@ void DecodeBmp(std::span<const std::uint8_t> data, tBitmap32& bitmap) {
             const std::uint8_t* e = p + tableAt + i * entry;
             palette[i] = 0xFF000000u | std::uint32_t{e[2]} << 16 | std::uint32_t{e[1]} << 8 | e[0];
         }
+    }
+
+    if (rle) {
+        if (offBits > size)
+            Fail("pixel data cut short");
+        bitmap.SetSize(static_cast<int>(width), static_cast<int>(height));
+        DecodeRle(p + offBits, size - offBits, static_cast<int>(bpp), topDown, palette, bitmap);
+        return;
     }
 
     const std::uint64_t stride = (std::uint64_t(width) * bpp + 31) / 32 * 4;

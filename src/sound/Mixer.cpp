@@ -62,6 +62,7 @@ tMixer::~tMixer() {
 
 bool tMixer::Fail(int code) const {
     FError.store(code);
+    FErrorDetail.clear();
     return false;
 }
 
@@ -162,9 +163,11 @@ tMixerSample* tMixer::LoadSample(const std::string& name, unsigned mode) {
 tMixerSample* tMixer::LoadSampleFromMemory(const std::uint8_t* data, std::size_t size, unsigned mode) {
     auto sample = std::make_unique<tMixerSample>();
     sample->Mode = mode;
-    const int code = DecodeSoundFile(data, size, *sample);
+    std::string why;
+    const int code = DecodeSoundFile(data, size, *sample, &why);
     if (code != seNone) {
         Fail(code);
+        FErrorDetail = std::move(why);
         return nullptr;
     }
     if ((mode & (smLoopOff | smLoopNormal | smLoopBidi)) == 0)

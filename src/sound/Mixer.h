@@ -62,6 +62,8 @@ public:
     std::string OutputName() const;
     void SetFileCallbacks(tSoundFileCallbacks callbacks);
     int GetError() const { return FError.load(); }
+    /// What the last failed sample load found in the file (its format), or empty.
+    const std::string& GetErrorDetail() const { return FErrorDetail; }
 
     // Samples: owned by the caller until FreeSample; freeing stops the channels that play them.
     tMixerSample* LoadSample(const std::string& name, unsigned mode);
@@ -138,6 +140,7 @@ private:
     std::array<tChannel, ChannelCount> FChannels;
     std::uint64_t FStartCounter = 0;
     mutable std::atomic<int> FError{0};
+    mutable std::string FErrorDetail; // main thread only, like the loads that set it
     std::atomic<int> FMasterVolume{255};
     std::atomic<bool> FInitialized{false};
     std::unique_ptr<tAudioOutput> FOutput;

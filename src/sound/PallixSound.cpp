@@ -64,7 +64,8 @@ int TellSoundFile(void* handle) {
 } // namespace
 
 eFSoundError::eFSoundError(const std::string& text)
-    : EGameError(text + "\r" + FMODErrorString(SoundMixer().GetError())) {}
+    : EGameError(text + "\r" + FMODErrorString(SoundMixer().GetError()) +
+                 (SoundMixer().GetErrorDetail().empty() ? "" : ": " + SoundMixer().GetErrorDetail())) {}
 
 eFMusicError::eFMusicError(const std::string& text) : EGameError(text + "\r") {}
 

@@ -4,6 +4,7 @@
 #include "graphics/JpegDecoder.h"
 #include "graphics/PngDecoder.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -181,6 +182,100 @@ TEST_F(DecoderTest, BmpOf8And24And32BitsMatchesImageMagick) {
     }
 }
 
+/// A paletted BMP with the given compression and pixel bytes; entry i of the 16-colour palette is a
+/// distinct colour.
+Bytes PalettedBmp(int width, int height, int bits, std::uint32_t compression, const Bytes& pixels) {
+    Bytes out;
+    auto put = [&](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    const std::uint32_t colours = 16, offset = 14 + 40 + 4 * colours;
+    put('B' | 'M' << 8, 2);
+    put(offset + static_cast<std::uint32_t>(pixels.size()), 4);
+    put(0, 4);
+    put(offset, 4);
+    put(40, 4);
+    put(static_cast<std::uint32_t>(width), 4);
+    put(static_cast<std::uint32_t>(height), 4);
+    put(1, 2);
+    put(static_cast<std::uint32_t>(bits), 2);
+    put(compression, 4);
+    put(static_cast<std::uint32_t>(pixels.size()), 4);
+    put(2835, 4);
+    put(2835, 4);
+    put(colours, 4);
+    put(0, 4);
+    for (std::uint32_t i = 0; i < colours; ++i)
+        put(0x10204 * (i + 1) * 3 + (i << 20), 4); // blue, green, red, reserved
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    return out;
+}
+
+/// SDL's own decoding of a BMP held in memory, as 32-bit ARGB rows top first.
+std::vector<std::uint32_t> SdlPixels(const Bytes& file, int& width, int& height) {
+    SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
+    if (loaded == nullptr)
+        return {};
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    width = argb->w;
+    height = argb->h;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&pixels[static_cast<std::size_t>(y) * width],
+                    static_cast<std::uint8_t*>(argb->pixels) + y * argb->pitch,
+                    static_cast<std::size_t>(width) * 4);
+    SDL_FreeSurface(argb);
+    return pixels;
+}
+
+TEST(BmpRle, Rle4AndRle8DecodeAsTheSdlLoaderDoes) {
+    struct tCase {
+        const char* What;
+        int Width, Height, Bits;
+        std::uint32_t Compression;
+        Bytes Pixels;
+    };
+    const tCase cases[] = {
+        // Runs, an absolute run with its pad byte, a row ended early, a delta over a row and a half.
+        {"RLE8", 7, 4, 8, 1, {3, 5, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 2, 1, 2, 9, 0, 0, 7, 4, 0, 1}},
+        // Nibble pairs, odd absolute runs (padded to whole 16-bit words) and a delta within a row.
+        {"RLE4", 9, 3, 4, 2, {5, 0x12, 0, 3, 0x34, 0x50, 0,    0, 0, 5, 0x67, 0x89, 0xA0,
+                              0, 0,    2, 1, 0,    2,    0xBC, 0, 0, 9, 0xDE, 0,    1}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const Bytes file = PalettedBmp(c.Width, c.Height, c.Bits, c.Compression, c.Pixels);
+        int w = 0, h = 0;
+        const std::vector<std::uint32_t> want = SdlPixels(file, w, h);
+        ASSERT_FALSE(want.empty()) << SDL_GetError();
+        tBitmap32 bmp;
+        DecodeBmp(file, bmp);
+        ASSERT_EQ(bmp.Width(), w);
+        ASSERT_EQ(bmp.Height(), h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                EXPECT_EQ(bmp.Pixel(x, y), want[static_cast<std::size_t>(y) * w + x]) << x << "," << y;
+    }
+    // Data that ends before the end code fails there too.
+    for (const Bytes& cut : {Bytes{5, 7, 0, 0, 2, 3}, Bytes{0, 2, 1}, Bytes{0, 5, 1, 2}}) {
+        const Bytes file = PalettedBmp(5, 3, 8, 1, cut);
+        int w = 0, h = 0;
+        EXPECT_TRUE(SdlPixels(file, w, h).empty());
+        tBitmap32 bmp;
+        EXPECT_THROW(DecodeBmp(file, bmp), EInvalidGraphic);
+    }
+}
+
+TEST_F(DecoderTest, Rle8FromImageMagickMatchesItsOwnDecoding) {
+    Bytes bmpFile = Convert(Colour + " -colors 60 -type Palette -compress RLE", "BMP3:rle8.bmp");
+    ASSERT_EQ(bmpFile[30], 1) << "ImageMagick wrote no RLE8";
+    tBitmap32 bmp;
+    DecodeBmp(bmpFile, bmp);
+    ExpectSame(bmp, Reference("rle8.bmp"), 0, true);
+}
+
 TEST_F(DecoderTest, TopDownBmpRowsComeOutInTheSameOrder) {
     Bytes bottomUp = Convert(Colour + " -type TrueColor", "BMP3:c24.bmp");
     ASSERT_EQ(bottomUp[28], 24);
@@ -259,6 +354,6 @@ TEST_F(DecoderTest, DamagedFilesEndInInvalidGraphic) {
         }
     expectInvalid(jpg_, bigJpg, "jpeg claiming 64 megapixels", "JPEG: picture larger than its data");
     Bytes rle = bmp;
-    rle[30] = 1; // run-length compressed
+    rle[30] = 1; // run-length compression, which only paletted pictures may use
     expectInvalid(bmp_, rle, "bmp with unsupported compression");
 }

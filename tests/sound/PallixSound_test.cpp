@@ -118,7 +118,8 @@ TEST_F(PallixSoundTest, FailuresCarryTheOperationAndTheMixerErrorText) {
     EXPECT_EQ(sample.FileName, missing);
     const std::string text =
         Folder.Write("text.wav", {'n', 'o', 't', ' ', 'a', ' ', 's', 'o', 'u', 'n', 'd', '!'});
-    EXPECT_EQ(ErrorOf([&] { sample.Load(text); }), "tSample.Load(" + text + ")\rUnknown file format");
+    EXPECT_EQ(ErrorOf([&] { sample.Load(text); }),
+              "tSample.Load(" + text + ")\rUnknown file format: neither WAV nor Ogg Vorbis");
     auto wav = MakeWav(std::vector<std::int16_t>(1000, 5), 1, 44100, 16);
     wav.resize(wav.size() / 2);
     const std::string cut = Folder.Write("cut.wav", wav);
