@@ -354,7 +354,7 @@ void tGame::StartMiniGame() {
 
 void tGame::KeepTitleMusic() {
     if (MusicCount() == 0)
-        StartMusic(TitleMusicFile, false, 1);
+        StartMusic(TitleMusicFile, TitleMusicLoops, 1);
 }
 
 // --- The tick ----------------------------------------------------------------------------------------

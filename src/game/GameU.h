@@ -48,6 +48,8 @@ inline constexpr int MenuItemY[4] = {256, 336, 373, 411};
 
 /// The title music, started at load and again whenever nothing plays on the title.
 inline constexpr const char* TitleMusicFile = "Media/Music/Tolveks_spirit.ogg";
+/// The title piece loops, so a player who lingers on the menu or the intro pages never sits in silence.
+inline constexpr bool TitleMusicLoops = true;
 inline constexpr const char* BonusMusicFile = "Media/Music/Tolvek_Ingame_bonus.ogg";
 
 class tGame : public tResourceReferanceHolder, public tGameInterface {

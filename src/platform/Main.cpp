@@ -112,7 +112,7 @@ tStartUpHooks MakeStartUpHooks() {
         SetAudioBackend(&AudioBackend);
         StartSound();
     };
-    hooks.StartTitleMusic = [] { StartMusic(TitleMusicFile, false, 1); };
+    hooks.StartTitleMusic = [] { StartMusic(TitleMusicFile, TitleMusicLoops, 1); };
     hooks.LoadResourceDefinitions = [] { LoadAllResourceDefinitions(); };
     hooks.MakeRuntimeResources = [](const std::function<void(int)>& progress) {
         MakeRuntimeResources(progress);

@@ -521,8 +521,12 @@ void tMixer::MixBlock(float* accumulator, int frames) {
         const float volume = static_cast<float>(c.Volume) / 255.0f * master;
         float gainL = volume, gainR = volume;
         if (c.Pan != StereoPan) {
-            gainL = volume * static_cast<float>(255 - c.Pan) / 255.0f;
-            gainR = volume * static_cast<float>(c.Pan) / 255.0f;
+            // A balance law: the centre (128) plays at full level on both sides, and moving away from it
+            // only turns the far side down, so a centred sound is as loud as a pass-through one.
+            if (c.Pan > CentrePan)
+                gainL = volume * static_cast<float>(255 - c.Pan) / static_cast<float>(255 - CentrePan);
+            else if (c.Pan < CentrePan)
+                gainR = volume * static_cast<float>(c.Pan) / static_cast<float>(CentrePan);
         }
         if (c.Stream != nullptr)
             MixStream(c, accumulator, frames, gainL, gainR);

@@ -47,6 +47,7 @@ public:
     static constexpr int MixRate = 44100;
     static constexpr int FreeChannel = -1; ///< PlaySound: pick a free channel
     static constexpr int StereoPan = -1;   ///< SetPan: both speakers at full volume
+    static constexpr int CentrePan = 128;  ///< SetPan: full volume on both sides, as StereoPan
     static constexpr int MaxFrequency = 705600;
     static constexpr int BlockFrames = 1024; ///< frames mixed per pass of the accumulator
 
@@ -114,7 +115,7 @@ private:
         bool Reserved = false;
         bool Loop = false;
         int Volume = 255;
-        int Pan = 128;
+        int Pan = CentrePan;
         int Frequency = MixRate;
         std::uint64_t Position = 0; // frames in 32.32 fixed point
         std::uint64_t Started = 0;  // order of starting, for stealing the oldest

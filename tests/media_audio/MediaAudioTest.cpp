@@ -140,7 +140,7 @@ struct Piece {
 };
 
 const Piece Pieces[] = {
-    {"Media/Music/Tolveks_spirit.ogg", "title.txt", false, 60, 90},
+    {"Media/Music/Tolveks_spirit.ogg", "title.txt", true, 60, 90},
     {"Media/Music/Tolvek_Ingame_1.ogg", "ingame1.txt", true, 60, 90},
     {"Media/Music/Tolvek_Ingame_2.ogg", "ingame2.txt", true, 60, 90},
     {"Media/Music/Tolvek_Ingame_3.ogg", "ingame3.txt", true, 60, 90},

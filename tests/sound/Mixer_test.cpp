@@ -111,7 +111,9 @@ TEST_F(MixerTest, VolumePanAndMasterVolumeScaleEachSide) {
         {128, tMixer::StereoPan, 255, 5020, 5020}, // 10000 x 128 / 255
         {255, 0, 255, 10000, 0},
         {255, 255, 255, 0, 10000},
-        {255, 128, 255, 4980, 5020},              // linear pan, slightly right of centre
+        {255, 128, 255, 10000, 10000},            // the centre keeps its full level on both sides
+        {255, 64, 255, 10000, 5000},              // halfway left: only the right side turns down
+        {255, 223, 255, 2520, 10000},             // 10000 x 32 / 127
         {255, tMixer::StereoPan, 51, 2000, 2000}, // master 20 %
         {0, tMixer::StereoPan, 255, 0, 0},
     };

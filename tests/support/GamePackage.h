@@ -19,9 +19,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-/// Mounts TOLVEK_TEST_PACKAGE, registers every resource and entity class, starts the silent sound
-/// system, loads every definition and builds the run-time resources. False when there is no package.
-inline bool BringUpGamePackage() {
+/// Mounts TOLVEK_TEST_PACKAGE, registers every resource and entity class, starts the sound system (on
+/// the silent output unless a back end is given), loads every definition and builds the run-time
+/// resources. False when there is no package.
+inline bool BringUpGamePackage(tAudioBackend* audio = nullptr) {
     const char* package = std::getenv("TOLVEK_TEST_PACKAGE");
     if (package == nullptr || !std::filesystem::exists(package))
         return false;
@@ -35,7 +36,7 @@ inline bool BringUpGamePackage() {
     InitPlayerU();
     InitCreatureU();
     InitPickupU();
-    SetAudioBackend(nullptr);
+    SetAudioBackend(audio);
     StartSound();
     LoadAllResourceDefinitions();
     MakeRuntimeResources([](int) {});

@@ -15,8 +15,11 @@ namespace {
 /// are mixed back into the start.
 constexpr double LoopRingOut = 5.0;
 /// Average loudness of a piece before its own level offset, and the ceiling of its peaks.
-constexpr double TargetRmsDb = -17.0;
+constexpr double TargetRmsDb = -15.0;
 constexpr double PeakCeiling = 0.89;
+/// Seconds the limiter takes to turn a peak down, and to come back after it.
+constexpr double LimiterAttack = 0.005;
+constexpr double LimiterRelease = 0.25;
 
 struct Event {
     std::int64_t Frame;
@@ -35,6 +38,41 @@ struct SettingsDeleter {
 std::mutex& SynthCreation() {
     static std::mutex m;
     return m;
+}
+
+double Rms(const std::vector<float>& pcm, std::size_t frames) {
+    double energy = 0;
+    for (std::size_t i = 0; i < 2 * frames; ++i)
+        energy += double(pcm[i]) * pcm[i];
+    return frames ? std::sqrt(energy / double(2 * frames)) : 0;
+}
+
+/// A look-ahead peak limiter: the gain ramps down over LimiterAttack before a peak that would pass
+/// the ceiling and back up over LimiterRelease after it, the same on both sides so the stereo picture
+/// holds. A loop is limited round its seam as well, so its end still joins its start.
+void Limit(std::vector<float>& pcm, std::size_t frames, double ceiling, bool loop) {
+    if (frames == 0)
+        return;
+    std::vector<float> gain(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double peak = std::max(std::fabs(pcm[2 * i]), std::fabs(pcm[2 * i + 1]));
+        gain[i] = peak > ceiling ? float(ceiling / peak) : 1.0f;
+    }
+    const float attack = 1.0f / float(LimiterAttack * MusicRate);
+    const float release = 1.0f / float(LimiterRelease * MusicRate);
+    const int rounds = loop ? 2 : 1;
+    float g = 1.0f;
+    for (int r = 0; r < rounds; ++r)
+        for (std::size_t i = 0; i < frames; ++i)
+            gain[i] = g = std::min(gain[i], g + release);
+    g = 1.0f;
+    for (int r = 0; r < rounds; ++r)
+        for (std::size_t i = frames; i-- > 0;)
+            gain[i] = g = std::min(gain[i], g + attack);
+    for (std::size_t i = 0; i < frames; ++i) {
+        pcm[2 * i] *= gain[i];
+        pcm[2 * i + 1] *= gain[i];
+    }
 }
 
 std::int64_t FrameOf(const Score& score, std::int64_t tick) {
@@ -139,19 +177,21 @@ RenderedMusic RenderScore(const Score& score, const std::string& soundFont) {
         length = loop;
     }
 
-    double peak = 0, energy = 0;
-    for (std::size_t i = 0; i < 2 * length; ++i) {
-        peak = std::max(peak, double(std::fabs(pcm[i])));
-        energy += double(pcm[i]) * pcm[i];
+    // Bring the piece to its loudness; the limiter then takes down the few peaks that would pass the
+    // ceiling, and the next pass makes up for the loudness the limiter took.
+    const double target = std::pow(10.0, (TargetRmsDb + score.Level) / 20);
+    for (int pass = 0; pass < 3; ++pass) {
+        const double rms = Rms(pcm, length);
+        if (rms <= 0)
+            throw std::runtime_error(score.File + ": the score renders silence");
+        for (std::size_t i = 0; i < 2 * length; ++i)
+            pcm[i] = float(pcm[i] * (target / rms));
+        Limit(pcm, length, PeakCeiling, score.Loop);
     }
-    if (peak <= 0)
-        throw std::runtime_error(score.File + ": the score renders silence");
-    const double rms = std::sqrt(energy / double(2 * length));
-    const double gain = std::min(std::pow(10.0, (TargetRmsDb + score.Level) / 20) / rms, PeakCeiling / peak);
 
     if (!score.Loop) {
         // Trim the silent end of the tail, then fade the rest out.
-        const float quiet = float(1e-4 / gain);
+        const float quiet = 1e-4f;
         while (length > std::size_t(body) && std::fabs(pcm[2 * length - 2]) < quiet &&
                std::fabs(pcm[2 * length - 1]) < quiet)
             --length;
@@ -164,8 +204,6 @@ RenderedMusic RenderScore(const Score& score, const std::string& soundFont) {
     }
     pcm.resize(2 * length);
     pcm.shrink_to_fit();
-    for (float& v : pcm)
-        v = float(v * gain);
     return out;
 }
 
