@@ -16,6 +16,7 @@
 #include "platform/SdlApplication.h"
 #include "platform/SdlAudio.h"
 #include "platform/SdlWindow.h"
+#include "replay/ReplayRecorder.h"
 #include "resources/PallixResources.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
@@ -106,6 +107,7 @@ tStartUpHooks MakeStartUpHooks() {
         auto game = std::make_unique<tGame>();
         game->ReadSettings();
         TheGame = game.get();
+        RecordReplaysIfAsked(*game);
         return game;
     };
     hooks.StartSound = [] {
@@ -196,6 +198,7 @@ int main(int, char**) {
                 status = 1;
             }
             PostToMainWindow = nullptr;
+            StopRecordingReplays();
         }
         InputDevice->SetWindow(nullptr);
         SetPresentationWindow(nullptr);

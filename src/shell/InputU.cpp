@@ -35,6 +35,8 @@ void tInputDevice::Tick() {
     std::memset(KeyHit, 0, sizeof KeyHit);
     if (!FWindow) {
         MouseMoved = 0;
+        if (OnTick)
+            OnTick();
         return;
     }
     tPoint p = FWindow->CursorClientPos();
@@ -48,6 +50,8 @@ void tInputDevice::Tick() {
     MouseMoved = (p.X != MouseX || p.Y != MouseY) ? 1 : 0;
     MouseX = p.X;
     MouseY = p.Y;
+    if (OnTick)
+        OnTick();
 }
 
 void tInputDevice::SetMousePosition(int X, int Y) {
@@ -62,6 +66,8 @@ void tInputDevice::SetMousePosition(int X, int Y) {
 
 void tInputDevice::Reset() {
     tPointerWindow* w = FWindow;
+    std::function<void()> onTick = std::move(OnTick);
     *this = tInputDevice();
     FWindow = w;
+    OnTick = std::move(onTick);
 }

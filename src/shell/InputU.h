@@ -4,6 +4,7 @@
 #include "graphics/Bitmap32.h"
 
 #include <cstdint>
+#include <functional>
 
 /// Key arrays are indexed by Windows virtual-key code; the mouse buttons are codes 1, 2 and 4.
 constexpr int InputKeyCount = 262;
@@ -44,6 +45,9 @@ public:
     tPointerWindow* Window() const { return FWindow; }
     /// Everything back to the start-of-run state (the window stays).
     void Reset();
+
+    /// Called at the end of every Tick with the snapshots taken (the replay recorder listens here).
+    std::function<void()> OnTick;
 
 private:
     tPointerWindow* FWindow = nullptr;
