@@ -254,12 +254,11 @@ void tNinja::Move() {
         };
         if (GroundUnder(X, Y)) {
             if (!OnFloor) {
-                // Coming down with the feet in the ground (the leap ran into a slope or a wall): he has
-                // landed; falling on would take him down through the solid ground and out of the level.
-                if (VY > 0) {
+                VY += g;
+                // Coming down with the feet in the ground (the leap ran into a slope or a wall): onto its
+                // top, or back out of its side; falling on would take him through it and out of the level.
+                if (VY > 0 && ComeOutOfGround()) {
                     land();
-                } else {
-                    VY += g;
                 }
             }
         } else {
@@ -705,6 +704,22 @@ void tChick::Move() {
 
     // Ground, under half gravity.
     const float g = Gravity / 2;
+    auto land = [this] {
+        if (VY > 2.1) {
+            AddEffect(std::make_unique<tSimpleParticleSystem>(250, X, Y, 0.0f));
+            Dead = true;
+            PlayLevelSound(LevelSounds.EggSplatSound);
+        }
+        VY = 0;
+        OnFloor = true;
+        if (FollowMode == cfJumping) {
+            FollowMode = cfFollowing;
+            if (std::fabs(double(LandingY) - Y) > 16) {
+                Detach();
+                FollowMode = cfFree;
+            }
+        }
+    };
     if (!GroundUnder(X, Y)) {
         if (OnFloor && Solid(X, Y + 4)) {
             Y += 1;
@@ -712,24 +727,14 @@ void tChick::Move() {
             OnFloor = false;
             VY += g;
             if (VY > 0 && GroundUnder(X, Y + VY)) {
-                if (VY > 2.1) {
-                    AddEffect(std::make_unique<tSimpleParticleSystem>(250, X, Y, 0.0f));
-                    Dead = true;
-                    PlayLevelSound(LevelSounds.EggSplatSound);
-                }
-                VY = 0;
-                OnFloor = true;
-                if (FollowMode == cfJumping) {
-                    FollowMode = cfFollowing;
-                    if (std::fabs(double(LandingY) - Y) > 16) {
-                        Detach();
-                        FollowMode = cfFree;
-                    }
-                }
+                land();
             }
         }
     } else if (!OnFloor) {
         VY += g;
+        if (VY > 0 && ComeOutOfGround()) {
+            land();
+        }
     } else {
         // Steps of one or two pixels are climbed; a rise of three or more is not.
         int rise = 0;

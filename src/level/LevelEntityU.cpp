@@ -10,6 +10,7 @@
 #include "physics/VerletU.h"
 #include "shell/GlobalsU.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string_view>
@@ -291,6 +292,10 @@ void tFloorWalker::Fall() {
         }
     } else if (!OnFloor) {
         VY += g;
+        if (VY > 0 && ComeOutOfGround()) {
+            VY = 0;
+            OnFloor = true;
+        }
     } else {
         if (LevelIsSolid(X, Y - 1)) {
             Y -= 1;
@@ -300,6 +305,12 @@ void tFloorWalker::Fall() {
         }
     }
     Y += VY;
+}
+
+bool tFloorWalker::ComeOutOfGround() {
+    const tFeetOut out = FreeFallingFeet(X, Y, static_cast<float>(FacingSide), 32, 768,
+                                         [this](float AtX, float AtY) { return GroundUnder(AtX, AtY); });
+    return out == tFeetOut::OnTop || (out == tFeetOut::Sideways && GroundUnder(X, Y + VY));
 }
 
 void tFloorWalker::Move() {
@@ -372,6 +383,45 @@ void tFloorWalker::Draw() {
             frame->DrawAt(X, Y, 1.0f);
         }
     }
+}
+
+// Feet inside the ground ----------------------------------------------------------------------------
+
+tFeetOut FreeFallingFeet(float& X, float& Y, float Motion, float MinX, float MaxX,
+                         const std::function<bool(float, float)>& FeetIn) {
+    tLevel* level = CurrentLevel();
+    if (level == nullptr) {
+        return tFeetOut::Stuck;
+    }
+    auto onTop = [&](int Highest) {
+        for (int k = 1; k <= Highest; ++k) {
+            if (!FeetIn(X, Y - static_cast<float>(k))) {
+                Y -= static_cast<float>(k - 1);
+                return true;
+            }
+        }
+        return false;
+    };
+    if (onTop(FeetLiftLimit)) {
+        return tFeetOut::OnTop;
+    }
+    const float back = Motion > 0 ? -1.0f : 1.0f;
+    const int reach = std::max(level->AttributeMap->Width(), level->AttributeMap->Height());
+    for (int d = 1; d <= reach; ++d) {
+        const float fd = static_cast<float>(d);
+        for (const float side : {back, -back}) {
+            const float x = X + side * fd;
+            if (x >= MinX && x <= MaxX && !FeetIn(x, Y)) {
+                X = x;
+                return tFeetOut::Sideways;
+            }
+        }
+        if (!FeetIn(X, Y + fd)) {
+            return tFeetOut::Below;
+        }
+    }
+    // Solid from side to side and down to the bottom: only up is out.
+    return onTop(static_cast<int>(std::ceil(Y))) ? tFeetOut::OnTop : tFeetOut::Stuck;
 }
 
 // tVerletLevelEntity --------------------------------------------------------------------------------

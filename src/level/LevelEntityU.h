@@ -7,6 +7,7 @@
 #include "resources/PallixResources.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -143,6 +144,31 @@ public:
     void Draw() override;
 };
 
+/// How a falling mover whose feet are inside solid ground got out of it (FreeFallingFeet).
+enum class tFeetOut : std::uint8_t {
+    /// Standing on the top, which was at most FeetLiftLimit pixels up: it has landed.
+    OnTop,
+    /// Moved sideways out of the solid; it falls on beside it.
+    Sideways,
+    /// The solid ends below nearer than at either side (a floor it jumped up into): it falls on through.
+    Below,
+    /// No way out was found (no level, or solid up to the top of it); nothing changed.
+    Stuck
+};
+
+/// How far up the top of the ground may be for a mover whose feet came down inside it to land there.
+constexpr int FeetLiftLimit = 8;
+
+/// A mover whose feet are inside solid ground while it falls (a sideways move took them into a slope, a
+/// block or the ground, or it jumped into their side) is never left to fall on through it: FeetIn (x, y)
+/// tells whether its feet would touch solid at (x, y). The top within FeetLiftLimit pixels puts the feet
+/// on the top row; otherwise the nearest column, between MinX and MaxX, where the feet are free, or the
+/// first free row below, whichever is nearer; at equal distance the side it came in by (the one that
+/// Motion, its horizontal speed or facing, points away from) goes first, then the other, then below.
+/// Solid from side to side and down to the bottom, the top however far up.
+tFeetOut FreeFallingFeet(float& X, float& Y, float Motion, float MinX, float MaxX,
+                         const std::function<bool(float, float)>& FeetIn);
+
 /// -1 faces left, 1 right.
 using tFacingSide = std::int32_t;
 
@@ -178,6 +204,10 @@ public:
     bool GroundUnder(float AtX, float AtY) const;
     /// Gravity and ground following.
     void Fall();
+    /// Falling with its feet inside solid ground: moves onto its top or out of its side (the walkers
+    /// of a level keep between 32 and 768). True when it lands now: on the top, or beside the side
+    /// with the ground within VY below.
+    bool ComeOutOfGround();
     /// The reference Draw shows for the current mode and facing; null for a facing other than -1 or 1.
     tSpriteAnimationResourceReferance* CurrentAnimation() const;
 

@@ -360,6 +360,9 @@ bool tplayer::NormalTick(float WalkAccel, bool FastFall, float& Advance) {
                 }
             } else {
                 VY += g;
+                if (VY > 0) {
+                    ComeOutOfGround();
+                }
             }
         } else if (OnFloor && IsSolidAt(X, Y + 4)) {
             Y += 1;
@@ -424,11 +427,34 @@ bool tplayer::NormalTick(float WalkAccel, bool FastFall, float& Advance) {
     return true;
 }
 
+void tplayer::ComeOutOfGround() {
+    const bool dead = State == psDead;
+    // The dead hero rests one pixel higher: his feet test looks one row further down.
+    const tFeetOut out = FreeFallingFeet(X, Y, VX, 32, 768, [this, dead](float AtX, float AtY) {
+        return GroundBelow(AtX, dead ? AtY + 1 : AtY);
+    });
+    if (out == tFeetOut::OnTop) {
+        VY = 0;
+        OnFloor = true;
+        JumpHold = 0;
+    } else if (out == tFeetOut::Sideways) {
+        VX = 0; // against the side now, not back into it
+        if (GroundBelow(X, dead ? Y + VY + 1 : Y + VY)) {
+            VY = 0;
+            OnFloor = true;
+            JumpHold = 0;
+        }
+    }
+}
+
 void tplayer::MoveWhileDead() {
     Stars->Advance(1);
     if (GroundBelow(X, Y + 1)) {
         if (!OnFloor) {
             VY += Gravity;
+            if (VY > 0) {
+                ComeOutOfGround();
+            }
         }
     } else {
         OnFloor = false;

@@ -96,6 +96,8 @@ private:
     /// The tick of every playing state; false when a pelican carries him (Move ends at once).
     bool NormalTick(float WalkAccel, bool FastFall, float& Advance);
     void MoveWhileDead();
+    /// Falling with his feet inside solid ground: onto its top, or out of its side.
+    void ComeOutOfGround();
     void CheckHazards();
     void SpawnDust(int Count);
     void SetAnimationName(const std::string& Name);

@@ -16,6 +16,7 @@
 #include "physics/RandomU.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
+#include "sound/Mixer.h"
 #include "sound/MusicU.h"
 #include "sound/PallixSound.h"
 
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace {
@@ -784,6 +786,134 @@ TEST_F(HeroReplay, TheDeadHeroFallsToTheFloorAndShowsStarsOnceTheDeathHasPlayed)
     EXPECT_FALSE(Hero().IsActive());
     EXPECT_FALSE(Hero().IsEnded());
 }
+
+// Feet in the ground ---------------------------------------------------------------------------------
+
+TEST_F(HeroReplay, OnLevel24AJumpIntoTheSideOfTheStepEndsOnTheStepOrBesideIt) {
+    tLevelSet set(100);
+    tPackageFileStream stream("Media\\VaskBackGrounds.txt");
+    set.LoadFromStream(stream);
+    // Left from the start, then a tapped jump (44 pixels up) into the side of the step 48 pixels high
+    // whose edge is at x 560: from further away he meets its side on the way down and is put back out
+    // onto the floor he came from; from closer he meets it near the peak and lands on it.
+    const struct {
+        int WalkTicks;
+        float RestY;
+    } cases[] = {{60, 572}, {90, 524}};
+    for (const auto& c : cases) {
+        Level->LoadLevel(*set.GetLevel(23), "Media/Attributes/LevelAttr-24.png");
+        Level->Reset(true);
+        ASSERT_TRUE(TickUntil([&] { return Hero().State != psInBalloon; }, 3000));
+        ASSERT_TRUE(TickUntil([&] { return Hero().OnFloor && Hero().State == psStop; }, 1000));
+        Hold(KeyLeft);
+        Tick(c.WalkTicks);
+        Tap(KeySpace);
+        Tick();
+        ASSERT_EQ(Hero().State, psJump);
+        ASSERT_TRUE(TickUntil([&] { return Hero().OnFloor; }, 400)) << c.WalkTicks << ": y " << Hero().Y;
+        Release(KeyLeft);
+        EXPECT_NEAR(Hero().X, 572, 1.5) << c.WalkTicks;
+        Tick(50);
+        EXPECT_TRUE(Hero().OnFloor) << c.WalkTicks;
+        EXPECT_NEAR(Hero().Y, c.RestY - 0.5f, 1.0) << c.WalkTicks;
+    }
+}
+
+struct tSideEntryCase {
+    const char* Name;
+    /// Solid painted beside the floor: x from 300 to 420, top 380, bottom 450 or the bottom edge.
+    int Bottom;
+    /// A slope down to the bottom edge, rising from (300, 380) to (420, 300), instead of a rectangle.
+    bool Slope;
+};
+
+void PrintTo(const tSideEntryCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class FeetInTheGround : public HeroReplay, public ::testing::WithParamInterface<tSideEntryCase> {
+protected:
+    void PaintSolid() {
+        const tSideEntryCase& c = GetParam();
+        if (!c.Slope) {
+            Level->AttributeMap->FillRectS(300, 380, 420, c.Bottom, Solid);
+            return;
+        }
+        for (int x = 300; x < 420; ++x) {
+            Level->AttributeMap->FillRectS(x, 380 - (x - 300) * 80 / 120, x + 1, 600, Solid);
+        }
+    }
+    /// Ticks until the mover is on the floor; every tick it spent falling must end with its feet
+    /// (half points either side, 4 pixels apart, one row down for the dead hero) clear of the solid.
+    void FallToTheFloor(const tLevelEntity& mover, const float& vy, int half, float feetBelow) {
+        for (int i = 0; i < 600 && !mover.OnFloor; ++i) {
+            Tick();
+            if (vy > 0 && !mover.OnFloor) {
+                ASSERT_TRUE(Outside(mover.X, mover.Y + feetBelow, half))
+                    << "tick " << i << ": x " << mover.X << " y " << mover.Y;
+            }
+        }
+        ASSERT_TRUE(mover.OnFloor) << "y " << mover.Y;
+    }
+    /// The feet of a mover with feet points ProbeHalf * 4 either side are clear of the painted solid.
+    bool Outside(float x, float y, int half) {
+        for (int i = -half; i <= half; ++i) {
+            const float fx = x + 4.0f * i;
+            if (fx >= 299.5f && fx < 419.5f && y >= 300 && y < 499.5f && Level->IsSolid(fx, y)) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+// Each mover comes in at the left side of the solid, 40 pixels below its top (too deep to step up onto
+// it): it is put back out of that side and comes to rest on the floor beside it.
+TEST_P(FeetInTheGround, AMoverComingInAtTheSideIsPutBackOutAndLandsBesideIt) {
+    StandOnFloor();
+    PaintSolid();
+    // The hero, jumping into the side and steering into it all the way.
+    Hero().X = 285;
+    Hero().Y = 430;
+    Hero().VX = 1;
+    Hero().VY = -0.5f;
+    Hero().OnFloor = false;
+    Hero().SetState(psJump);
+    Hold(KeyRight);
+    FallToTheFloor(Hero(), Hero().VY, 3, 0);
+    Release(KeyRight);
+    Tick(100);
+    EXPECT_NEAR(Hero().Y, FloorY, 1.0);
+    EXPECT_TRUE(Outside(Hero().X, Hero().Y, 3)) << "x " << Hero().X;
+    // The dead hero, who died with his feet a little way into the side while moving right.
+    Hero().X = 291;
+    Hero().Y = 430;
+    Hero().VX = 1;
+    Hero().VY = -0.5f;
+    Hero().OnFloor = false;
+    Hero().SetState(psDead);
+    FallToTheFloor(Hero(), Hero().VY, 3, 1);
+    Tick(300);
+    EXPECT_LE(Hero().Y, FloorY);
+    EXPECT_GE(Hero().Y, FloorY - 2);
+    EXPECT_TRUE(Outside(Hero().X, Hero().Y, 3)) << "x " << Hero().X;
+    // A frog walking off into the side in the air.
+    auto frog = std::make_unique<tSentry>();
+    frog->X = 294;
+    frog->Y = 430;
+    frog->FacingSide = 1;
+    tSentry* walker = static_cast<tSentry*>(Level->Add(std::move(frog)));
+    FallToTheFloor(*walker, walker->VY, walker->ProbeHalfWidth, 0);
+    Tick(100);
+    EXPECT_NEAR(walker->Y, FloorY, 2.0);
+    EXPECT_TRUE(Outside(walker->X, walker->Y, walker->ProbeHalfWidth));
+}
+
+INSTANTIATE_TEST_SUITE_P(SideEntries, FeetInTheGround,
+                         ::testing::Values(tSideEntryCase{"Block", 450, false},
+                                           tSideEntryCase{"Ground", 600, false},
+                                           tSideEntryCase{"Slope", 600, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // End poses -----------------------------------------------------------------------------------------
 
