@@ -13,7 +13,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-cabinsketch fonts-comic-neue fonts-bebas-neue fonts-lobster
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
-  xvfb xauth xdotool imagemagick unzip python3
+  xvfb xauth xdotool imagemagick unzip python3 appstream desktop-file-utils
   # tests: sound files in the encodings common tools write
   sox
 )

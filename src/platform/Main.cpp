@@ -13,8 +13,12 @@
 #include "levelsets/ImageConstructorU.h"
 #include "levelsets/RuntimeCreatedResourcesU.h"
 #include "package/PackageFiles.h"
+#include "platform/CommandLine.h"
+#include "platform/GameFolders.h"
+#include "platform/GameKeyRouter.h"
 #include "platform/SdlApplication.h"
 #include "platform/SdlAudio.h"
+#include "platform/SdlGamepad.h"
 #include "platform/SdlWindow.h"
 #include "replay/ReplayRecorder.h"
 #include "resources/PallixResources.h"
@@ -22,6 +26,7 @@
 #include "shell/InputU.h"
 #include "shell/MessageQueue.h"
 #include "shell/Settings.h"
+#include "shell/Tuning.h"
 #include "shell/Unit1.h"
 #include "sound/MusicU.h"
 #include "sound/PallixSound.h"
@@ -34,6 +39,10 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+
+#ifndef TOLVEK_DATA_FROM_BIN
+#define TOLVEK_DATA_FROM_BIN ""
+#endif
 
 namespace {
 
@@ -137,11 +146,34 @@ tStartUpHooks MakeStartUpHooks() {
 
 } // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+    const tCommandLine commandLine = ParseCommandLine(argc, argv);
+    switch (commandLine.Action) {
+    case tCommandLine::clHelp:
+        std::cout << HelpText();
+        return 0;
+    case tCommandLine::clVersion:
+        std::cout << VersionText() << "\n";
+        return 0;
+    case tCommandLine::clUsageError:
+        std::cerr << UsageErrorLine(commandLine.Unknown) << "\n";
+        return 2;
+    case tCommandLine::clRun:
+        break;
+    }
+    SetFullScreenForThisRun(commandLine.FullScreen);
+
+    // Installed, the package lives under share/ and the program under bin/; in a build they share a
+    // folder. Loose files and "Globals.txt" are looked for in the package's folder.
     const std::string exeFolder = ExecutableFolder();
+    const std::string gameFolder = FindGameFolder(exeFolder, TOLVEK_DATA_FROM_BIN);
     std::error_code ec;
-    std::filesystem::current_path(exeFolder, ec);
-    InitialiseUnits(exeFolder);
+    std::filesystem::current_path(gameFolder, ec);
+    InitialiseUnits(gameFolder);
+    // Ctrl+S saves the tuning values where the game may write: then they are read from there too.
+    const std::string tuningFile = TuningFilePath(exeFolder, gameFolder, DataDirectory);
+    if (tuningFile != gameFolder + "Globals.txt")
+        ReadTuningFile(tuningFile);
 
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     const char* x11 = std::getenv("DISPLAY");
@@ -171,6 +203,13 @@ int main(int, char**) {
                          " could not be opened");
     }
 
+    // Game controllers are a bonus: without them the game plays on with the keyboard and the mouse.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        tSdlGamepads::LoadMappings((std::filesystem::path(DataDirectory) / "gamecontrollerdb.txt").string(),
+                                   std::cerr);
+    else
+        std::cerr << "tolvek: game controllers are not available (" << SDL_GetError() << ")\n";
+
     int status = 0;
     {
         std::string error;
@@ -185,7 +224,19 @@ int main(int, char**) {
         SetPresentationWindow(window.get());
         {
             TForm1 form(*window, queue, MakeStartUpHooks());
-            form.TuningFileName = exeFolder + "Globals.txt";
+            // Keys.txt and the controllers: every key they give reaches the form as a key event.
+            tGameKeyRouter keys;
+            keys.Down = [&form](int key, tShiftState shift) { form.FormKeyDown(key, shift); };
+            keys.Up = [&form](int key) { form.FormKeyUp(key); };
+            keys.Bindings.ReadFile((std::filesystem::path(DataDirectory) / "Keys.txt").string(), std::cerr);
+            tSdlGamepads pads;
+            // A controller pulled out in the middle of play pauses the game.
+            pads.OnUnplugged = [&form, &keys] {
+                if (form.Game)
+                    PauseForLostPad(form.Game->State(), keys);
+            };
+            application.SetGameInput(&keys, &pads);
+            form.TuningFileName = tuningFile;
             PostToMainWindow = [](std::uint32_t message) {
                 if (Form1)
                     Form1->PostMessage(message);
@@ -199,6 +250,7 @@ int main(int, char**) {
             }
             PostToMainWindow = nullptr;
             StopRecordingReplays();
+            application.SetGameInput(nullptr, nullptr);
         }
         InputDevice->SetWindow(nullptr);
         SetPresentationWindow(nullptr);

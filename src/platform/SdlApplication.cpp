@@ -35,13 +35,17 @@ void tSdlApplication::HandleEvent(TForm1& Form, const SDL_Event& e) {
         break;
     case SDL_KEYDOWN: {
         int key = VirtualKeyFromSdl(e.key.keysym.sym);
-        if (key)
+        if (key && FKeys)
+            FKeys->KeyboardDown(key, ShiftStateFromSdl(e.key.keysym.mod), e.key.repeat != 0);
+        else if (key)
             Form.FormKeyDown(key, ShiftStateFromSdl(e.key.keysym.mod));
         break;
     }
     case SDL_KEYUP: {
         const int key = VirtualKeyFromSdl(e.key.keysym.sym);
-        if (key)
+        if (key && FKeys)
+            FKeys->KeyboardUp(key);
+        else if (key)
             Form.FormKeyUp(key);
         break;
     }
@@ -52,6 +56,8 @@ void tSdlApplication::HandleEvent(TForm1& Form, const SDL_Event& e) {
         Form.FormMouseUp(MouseButtonCode(e.button.button));
         break;
     default:
+        if (FPads && FKeys)
+            FPads->HandleEvent(e, *FKeys);
         break;
     }
 }

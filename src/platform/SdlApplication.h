@@ -2,6 +2,8 @@
  *  frame routine and the form's one-second timer. */
 #pragma once
 
+#include "platform/GameKeyRouter.h"
+#include "platform/SdlGamepad.h"
 #include "platform/SdlWindow.h"
 #include "shell/MessageQueue.h"
 #include "shell/Unit1.h"
@@ -15,6 +17,12 @@ public:
     int Run(TForm1& Form);
     /// Handles one SDL event (public for tests).
     void HandleEvent(TForm1& Form, const SDL_Event& e);
+    /// Keys then reach the form through Keys (the player's bindings, merged with the controllers');
+    /// without it they go straight to the form.
+    void SetGameInput(tGameKeyRouter* Keys, tSdlGamepads* Pads) {
+        FKeys = Keys;
+        FPads = Pads;
+    }
 
 private:
     /// The application's default handler for an exception: the message on stderr.
@@ -23,4 +31,6 @@ private:
     tSdlWindow& FWindow;
     tMessageQueue& FQueue;
     Uint32 FWakeEvent = 0;
+    tGameKeyRouter* FKeys = nullptr;
+    tSdlGamepads* FPads = nullptr;
 };

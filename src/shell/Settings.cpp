@@ -77,15 +77,27 @@ std::string FormatSettings(const tSettings& s) {
     return out;
 }
 
+namespace {
+std::optional<bool> RunFullScreen;
+bool StoredFullScreen = true;
+} // namespace
+
+void SetFullScreenForThisRun(std::optional<bool> fullScreen) {
+    RunFullScreen = fullScreen;
+}
+
 void ApplySettingsToGlobals(const tSettings& s) {
-    FullScreen = s.FullScreen;
+    StoredFullScreen = s.FullScreen;
+    FullScreen = RunFullScreen.value_or(s.FullScreen);
     for (int i = 0; i < RoundTypeCount; ++i)
         ShowRoundHelp[i] = s.ShowRoundHelp[i];
     ShowLetterHelp = s.ShowLetterHelp;
 }
 
 void SettingsFromGlobals(tSettings& s) {
-    s.FullScreen = FullScreen;
+    if (RunFullScreen && FullScreen != *RunFullScreen)
+        RunFullScreen.reset(); // the player chose a mode in the game: that one is kept
+    s.FullScreen = RunFullScreen ? StoredFullScreen : FullScreen;
     for (int i = 0; i < RoundTypeCount; ++i)
         s.ShowRoundHelp[i] = ShowRoundHelp[i];
     s.ShowLetterHelp = ShowLetterHelp;

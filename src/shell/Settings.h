@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ std::string FormatSettings(const tSettings& s);
 /// belong to the sound units and LastCompletedLevel to the game.
 void ApplySettingsToGlobals(const tSettings& s);
 void SettingsFromGlobals(tSettings& s);
+/// A display mode asked for on the command line, for this run only: it takes the file's place when the
+/// settings are applied, and the file keeps the player's stored choice until the mode is changed in
+/// the game. nullopt: none.
+void SetFullScreenForThisRun(std::optional<bool> fullScreen);
 
 /// Reads path into s; false (and s untouched) when there is no readable file.
 bool ReadSettingsFile(const std::string& path, tSettings& s);

@@ -7,6 +7,7 @@
  * whatever the timing. */
 #include "ContactSheet.h"
 #include "Cores.h"
+#include "Icons.h"
 #include "Subject.h"
 #include "ZipWriter.h"
 
@@ -25,7 +26,7 @@
 namespace {
 
 struct Options {
-    std::string Media, Out, Contacts;
+    std::string Media, Out, Contacts, Icons;
     unsigned Jobs = 0;
 };
 
@@ -44,6 +45,8 @@ Options ParseArguments(int argc, char** argv) {
             o.Out = next();
         else if (a == "--contact-sheets")
             o.Contacts = next();
+        else if (a == "--icons")
+            o.Icons = next();
         else if (a == "--jobs")
             o.Jobs = unsigned(std::stoul(next()));
         else
@@ -189,6 +192,8 @@ int main(int argc, char** argv) {
             std::cout << "mediagen: " << members.size() << " members, " << zip.size() << " bytes -> "
                       << options.Out << "\n";
         }
+        if (!options.Icons.empty())
+            WriteIcons(sources, options.Icons, "org.tolvek.Tolvek");
         if (!options.Contacts.empty()) {
             std::filesystem::create_directories(options.Contacts);
             libraries.back() = std::make_unique<FaceLibrary>();

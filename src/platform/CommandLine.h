@@ -1,0 +1,23 @@
+/** @file The tolvek command line: what a run was asked for, and the texts it prints. */
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct tCommandLine {
+    enum tAction { clRun, clHelp, clVersion, clUsageError };
+    tAction Action = clRun;
+    /// --windowed / --fullscreen: the display mode for this run only (the last one given wins).
+    std::optional<bool> FullScreen;
+    /// The argument that was not understood (clUsageError).
+    std::string Unknown;
+};
+
+tCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+/// "tolvek 0.1".
+std::string VersionText();
+/// What --help prints: the options, the controls that can be changed, and where settings live.
+std::string HelpText();
+/// The one line printed for an argument that is not understood.
+std::string UsageErrorLine(const std::string& unknown);
