@@ -328,6 +328,11 @@ void tHeadlessGame::Tick(bool withFrame) {
     }
     if (PulledOutput)
         PulledOutput->Pull(FTicks);
+    // The music's fades step every 16 ms of game time, as the timer would step them.
+    if ((FTicks + 1) * 5 / 16 != FTicks * 5 / 16) {
+        UpdateAllMusic();
+        RemoveFinishedMusic();
+    }
     ++FTicks;
 
     FNewEnding = FWatch.Update(*FGame->Level);
