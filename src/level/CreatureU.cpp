@@ -714,6 +714,10 @@ void tChick::Move() {
         OnFloor = true;
         if (FollowMode == cfJumping) {
             FollowMode = cfFollowing;
+            // The chick behind repeats this jump and measures its own landing against this one.
+            if (Follower != nullptr) {
+                Follower->LeaderLanded();
+            }
             if (std::fabs(double(LandingY) - Y) > 16) {
                 Detach();
                 FollowMode = cfFree;

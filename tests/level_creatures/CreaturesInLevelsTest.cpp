@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -249,6 +250,99 @@ TEST_F(CreatureReplay, AChickFollowsTheHeroRepeatsHisJumpAndIsRescuedAtTheBalloo
     EXPECT_EQ(Score, 50);
     Tick();
     EXPECT_EQ(Hero().State, psHappy); // no chick left
+}
+
+TEST_F(CreatureReplay, AChainOfThreeChicksFollowsEveryJumpOntoALedgeAndIsDeliveredTogether) {
+    Level->LevelType = ltChickRescue;
+    Level->StartX = 100;
+    // A ledge 30 pixels above the floor from x 600 to the right edge. A chick repeating a jump flies
+    // on some way in the jump's direction, so the jumps on the floor are made well before the ledge.
+    Level->AttributeMap->FillRectS(600, FloorY - 30, 800, FloorY - 12, 0xFFFFFFFF);
+    Start({"Chick=250,500", "Chick=290,500", "Chick=330,500"});
+    std::vector<tChick*> chicks;
+    for (auto& e : Level->Entities) {
+        if (auto* chick = dynamic_cast<tChick*>(e.get())) {
+            chicks.push_back(chick);
+        }
+    }
+    ASSERT_EQ(chicks.size(), 3u);
+    auto chained = [&] {
+        int n = 0;
+        for (const tLevelEntity* e = Level->Player->Follower; e != nullptr; e = e->Follower) {
+            ++n;
+        }
+        return n;
+    };
+    // Once all three follow, none may drop out until they are delivered.
+    bool gathered = false;
+    int dropOuts = 0;
+    auto until = [&](const std::function<bool()>& done, int limit) {
+        for (int i = 0; i < limit && !done(); ++i) {
+            Tick();
+            if (gathered && Level->ChicksRescued == 0 && chained() < 3) {
+                ++dropOuts;
+                gathered = false;
+            }
+        }
+        return done();
+    };
+    auto tap = [&](int key) {
+        InputDevice->KeyPress(key);
+        InputDevice->KeyRelease(key);
+    };
+    // After each jump the whole chain repeats it and stands again.
+    auto settle = [&] {
+        return until(
+            [&] {
+                for (tChick* c : chicks) {
+                    if (c->FollowMode != tChick::cfFollowing || !c->OnFloor || c->VY != 0) {
+                        return false;
+                    }
+                }
+                return Hero().OnFloor && Hero().State == psStop;
+            },
+            2000);
+    };
+
+    // A jump; then the whole chain repeats it and stands again.
+    auto jump = [&] {
+        tap(KeySpace);
+        ASSERT_TRUE(until([&] { return !Hero().OnFloor; }, 10));
+    };
+
+    InputDevice->KeyPress(KeyRight);
+    ASSERT_TRUE(until([&] { return chained() == 3; }, 1000));
+    InputDevice->KeyRelease(KeyRight);
+    gathered = true;
+    ASSERT_TRUE(settle());
+    // Two jumps on the floor.
+    for (int i = 0; i < 2; ++i) {
+        jump();
+        ASSERT_TRUE(settle());
+    }
+    // Up onto the ledge and two jumps there.
+    ASSERT_LT(Hero().X, 570);
+    InputDevice->KeyPress(KeyRight);
+    ASSERT_TRUE(until([&] { return Hero().X > 570; }, 400));
+    jump();
+    until([] { return false; }, 60);
+    InputDevice->KeyRelease(KeyRight);
+    ASSERT_TRUE(settle());
+    EXPECT_NEAR(Hero().Y, FloorY - 30, 1.0);
+    for (tChick* c : chicks) {
+        EXPECT_NEAR(c->Y, FloorY - 30, 3.0);
+    }
+    for (int i = 0; i < 2; ++i) {
+        jump();
+        ASSERT_TRUE(settle());
+    }
+    // Down and home to the balloon: all three arrive in the one chain.
+    InputDevice->KeyPress(KeyLeft);
+    until([&] { return Level->ChicksRescued == 3; }, 4000);
+    InputDevice->KeyRelease(KeyLeft);
+    EXPECT_EQ(dropOuts, 0);
+    EXPECT_EQ(Level->ChicksRescued, 3);
+    EXPECT_EQ(Score, 50 + 100 + 150);
 }
 
 struct tTrack {
