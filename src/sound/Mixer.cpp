@@ -160,19 +160,28 @@ tMixerSample* tMixer::LoadSample(const std::string& name, unsigned mode) {
     return LoadSampleFromMemory(bytes.data(), bytes.size(), mode);
 }
 
-tMixerSample* tMixer::LoadSampleFromMemory(const std::uint8_t* data, std::size_t size, unsigned mode) {
+std::unique_ptr<tMixerSample> tMixer::DecodeSample(const std::uint8_t* data, std::size_t size, unsigned mode,
+                                                   int& error, std::string* why) {
     auto sample = std::make_unique<tMixerSample>();
     sample->Mode = mode;
+    error = DecodeSoundFile(data, size, *sample, why);
+    if (error != seNone)
+        return nullptr;
+    if ((mode & (smLoopOff | smLoopNormal | smLoopBidi)) == 0)
+        sample->Mode |= smLoopOff;
+    return sample;
+}
+
+tMixerSample* tMixer::LoadSampleFromMemory(const std::uint8_t* data, std::size_t size, unsigned mode) {
+    int code = seNone;
     std::string why;
-    const int code = DecodeSoundFile(data, size, *sample, &why);
-    if (code != seNone) {
+    auto sample = DecodeSample(data, size, mode, code, &why);
+    if (!sample) {
         Fail(code);
         FErrorDetail = std::move(why);
         return nullptr;
     }
-    if ((mode & (smLoopOff | smLoopNormal | smLoopBidi)) == 0)
-        sample->Mode |= smLoopOff;
-    return sample.release();
+    return AdoptSample(std::move(sample));
 }
 
 tMixerSample* tMixer::AllocSample(int length, unsigned mode, int frequency, int volume, int pan,
@@ -288,9 +297,11 @@ std::unique_ptr<tOggStream> tMixer::DetachStream(tChannel& c) {
 void tMixer::RetireStream(std::unique_ptr<tOggStream> stream) {
     if (!stream)
         return;
-    std::lock_guard<std::mutex> lock(FStreamLock);
+    std::unique_lock<std::mutex> lock(FStreamLock);
     FStreams.erase(std::remove(FStreams.begin(), FStreams.end(), stream.get()), FStreams.end());
-    stream.reset(); // under the lock, so the stream thread never holds it
+    FFillDone.wait(
+        lock, [&] { return std::find(FFilling.begin(), FFilling.end(), stream.get()) == FFilling.end(); });
+    stream.reset(); // out of the list and out of any pass, so the stream thread never holds it
 }
 
 int tMixer::PlaySound(int channel, tMixerSample* sample, bool paused) {
@@ -304,14 +315,19 @@ int tMixer::PlaySound(int channel, tMixerSample* sample, bool paused) {
     }
     std::unique_ptr<tOggStream> stream;
     if (sample->Streamed) {
-        stream = tOggStream::Open(sample->Compressed, sample->Loops());
+        // Its headers are read and its first frames decoded by the stream thread, woken for it now;
+        // until then the channel waits as when the decoder is behind.
+        stream = tOggStream::OpenLater(sample->Compressed, sample->Loops(), sample->Channels);
         if (!stream) {
             Fail(sePlay);
             return -1;
         }
-        // Registered before any channel holds it, so whoever stops the channel can retire it.
-        std::lock_guard<std::mutex> lock(FStreamLock);
-        FStreams.push_back(stream.get());
+        {
+            // Registered before any channel holds it, so whoever stops the channel can retire it.
+            std::lock_guard<std::mutex> lock(FStreamLock);
+            FStreams.push_back(stream.get());
+        }
+        FStreamWake.notify_all();
     }
     std::unique_ptr<tOggStream> old;
     int picked = channel;
@@ -484,16 +500,30 @@ bool tMixer::SetSFXMasterVolume(int volume) {
 }
 
 void tMixer::PumpStreams() {
-    std::lock_guard<std::mutex> lock(FStreamLock);
-    for (tOggStream* s : FStreams)
+    FillPass();
+}
+
+void tMixer::FillPass() {
+    std::lock_guard<std::mutex> producer(FFillLock);
+    {
+        std::lock_guard<std::mutex> lock(FStreamLock);
+        FFilling = FStreams;
+    }
+    for (tOggStream* s : FFilling)
         s->Fill();
+    {
+        std::lock_guard<std::mutex> lock(FStreamLock);
+        FFilling.clear();
+    }
+    FFillDone.notify_all();
 }
 
 void tMixer::StreamThread() {
     std::unique_lock<std::mutex> lock(FStreamLock);
     while (!FStreamStop) {
-        for (tOggStream* s : FStreams)
-            s->Fill();
+        lock.unlock();
+        FillPass();
+        lock.lock();
         // The ring holds about 0.7 s; topping it up every 10 ms keeps it nearly full.
         FStreamWake.wait_for(lock, std::chrono::milliseconds(10));
     }

@@ -40,7 +40,8 @@ enum class tMixerOutput {
 
 /// Channels are numbered 0 to ChannelCount - 1. Every call may come from any thread; a short lock guards
 /// the channel table, which the audio callback holds only while it mixes one block. Ogg pieces that stay
-/// compressed are decoded ahead by the mixer's stream thread, never by the audio callback.
+/// compressed are opened and decoded ahead by the mixer's stream thread, never by the caller that plays
+/// them nor by the audio callback.
 class tMixer final : public tAudioSource {
 public:
     static constexpr int ChannelCount = 64;
@@ -69,6 +70,12 @@ public:
     // Samples: owned by the caller until FreeSample; freeing stops the channels that play them.
     tMixerSample* LoadSample(const std::string& name, unsigned mode);
     tMixerSample* LoadSampleFromMemory(const std::uint8_t* data, std::size_t size, unsigned mode);
+    /// The sample a file decodes to, without touching the mixer (any thread); null with error (and why)
+    /// set to what LoadSampleFromMemory would report.
+    static std::unique_ptr<tMixerSample> DecodeSample(const std::uint8_t* data, std::size_t size,
+                                                      unsigned mode, int& error, std::string* why = nullptr);
+    /// Takes over a sample made by DecodeSample (or a copy of one) as if it had been loaded.
+    tMixerSample* AdoptSample(std::unique_ptr<tMixerSample> sample) { return sample.release(); }
     tMixerSample* AllocSample(int length, unsigned mode, int frequency, int volume, int pan, int priority);
     bool UploadSample(tMixerSample* sample, const void* data, unsigned mode);
     void FreeSample(tMixerSample* sample);
@@ -148,10 +155,16 @@ private:
     tSoundFileCallbacks FFiles;
     std::vector<float> FAccumulator;
 
-    // Streams being played, decoded ahead by the stream thread.
+    // Streams being played, decoded ahead by the stream thread. FStreamLock guards the list and is held
+    // only briefly; the decoding itself runs under FFillLock (one producer at a time), and a stream in
+    // FFilling is not freed until its pass is over.
     std::mutex FStreamLock;
     std::condition_variable FStreamWake;
     std::vector<tOggStream*> FStreams;
+    std::mutex FFillLock;
+    std::vector<tOggStream*> FFilling;
+    std::condition_variable FFillDone;
+    void FillPass();
     bool FStreamStop = false;
     std::thread FStreamThread;
 };

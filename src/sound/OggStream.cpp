@@ -48,17 +48,39 @@ std::unique_ptr<tOggStream> tOggStream::Open(const std::vector<std::uint8_t>& by
     std::unique_ptr<tOggStream> s(new tOggStream());
     s->FMemory.Data = bytes.data();
     s->FMemory.Size = bytes.size();
-    if (OpenOggMemory(s->FFile, s->FMemory) != 0)
+    s->FChannels = 0; // whatever the file has
+    if (!s->OpenFile())
         return nullptr;
-    s->FOpen = true;
-    const vorbis_info* info = ov_info(&s->FFile, -1);
-    if (info == nullptr || info->channels < 1 || info->channels > 2)
-        return nullptr;
-    s->FChannels = info->channels;
     s->FRing.assign(static_cast<std::size_t>(RingFrames) * static_cast<std::size_t>(s->FChannels), 0);
     s->Loop.store(loop);
     s->Fill();
     return s;
+}
+
+std::unique_ptr<tOggStream> tOggStream::OpenLater(const std::vector<std::uint8_t>& bytes, bool loop,
+                                                  int channels) {
+    if (channels < 1 || channels > 2)
+        return nullptr;
+    std::unique_ptr<tOggStream> s(new tOggStream());
+    s->FMemory.Data = bytes.data();
+    s->FMemory.Size = bytes.size();
+    s->FChannels = channels;
+    s->FRing.assign(static_cast<std::size_t>(RingFrames) * static_cast<std::size_t>(channels), 0);
+    s->Loop.store(loop);
+    return s;
+}
+
+bool tOggStream::OpenFile() {
+    if (OpenOggMemory(FFile, FMemory) != 0)
+        return false;
+    FOpen = true;
+    const vorbis_info* info = ov_info(&FFile, -1);
+    if (info == nullptr || info->channels < 1 || info->channels > 2 ||
+        (FChannels != 0 && info->channels != FChannels))
+        return false;
+    if (FChannels == 0) // a stream made by OpenLater keeps the count the consumer already reads
+        FChannels = info->channels;
+    return true;
 }
 
 tOggStream::~tOggStream() {
@@ -77,6 +99,12 @@ void tOggStream::Consume(std::uint32_t frames) {
 void tOggStream::Fill() {
     if (FEnded.load(std::memory_order_relaxed))
         return;
+    if (!FOpen && !FOpenFailed && !OpenFile())
+        FOpenFailed = true;
+    if (FOpenFailed) {
+        FEnded.store(true, std::memory_order_release);
+        return;
+    }
     const int frameBytes = 2 * FChannels;
     // A piece that yields nothing from its start (damaged after its headers) must not spin here.
     bool restarted = false;

@@ -20,7 +20,8 @@ struct tOggMemory {
 int OpenOggMemory(OggVorbis_File& file, tOggMemory& memory);
 
 /// Decoding happens on the mixer's stream thread (Fill); the audio callback only takes frames out of the
-/// ring (Peek / Consume). One producer, one consumer, no locks between them.
+/// ring (Peek / Consume). One producer, one consumer, no locks between them. The ring is sized when the
+/// stream is made, so the consumer never sees it change.
 class tOggStream {
 public:
     static constexpr std::uint32_t RingFrames = 32768; ///< about 0.7 s at 44.1 kHz
@@ -28,6 +29,12 @@ public:
     /// Opens a stream over bytes (which must outlive it) and fills the ring once. Null if the data is not
     /// a one- or two-channel Vorbis stream.
     static std::unique_ptr<tOggStream> Open(const std::vector<std::uint8_t>& bytes, bool loop);
+    /// A stream whose headers are read, and first frames decoded, by its first Fill (the producer's
+    /// thread), so that starting a piece costs the caller nothing; until then no frame is available.
+    /// channels is the piece's channel count, known from its sample; a piece that does not open, or
+    /// opens with another count, ends there.
+    static std::unique_ptr<tOggStream> OpenLater(const std::vector<std::uint8_t>& bytes, bool loop,
+                                                 int channels);
     ~tOggStream();
     tOggStream(const tOggStream&) = delete;
     tOggStream& operator=(const tOggStream&) = delete;
@@ -49,9 +56,12 @@ public:
 
 private:
     tOggStream() = default;
+    /// Reads the headers (producer); false if the data is not a Vorbis stream of FChannels channels.
+    bool OpenFile();
 
     OggVorbis_File FFile{};
     bool FOpen = false;
+    bool FOpenFailed = false;
     tOggMemory FMemory;
     int FChannels = 1;
     std::vector<std::int16_t> FRing;
