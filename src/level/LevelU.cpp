@@ -467,6 +467,13 @@ void LoadLevelSounds() {
     s.EggSplatSound = FindSample("EggSplatSound");
     s.BombBlastSound = FindSample("BombBlastSound");
     FruitFont = FindFont("FruitFont");
+    // The pieces play starts and queues, read and decoded ahead so that a death, a restart or a won
+    // round decodes nothing on the spot.
+    for (const char* piece :
+         {"Tolvek_Ingame_1", "Tolvek_Ingame_2", "Tolvek_Ingame_3", "Tolvek_Ingame_bonus",
+          "Tolvek_Ingame_boss", "Tolvek_player_die", "Tolvek_game_over", "tolvek_level_sucess"}) {
+        PrepareMusic(std::string("Media/Music/") + piece + ".ogg");
+    }
 }
 
 void PlayLevelSound(tSample* Sample) {

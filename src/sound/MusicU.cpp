@@ -1,6 +1,10 @@
 #include "sound/MusicU.h"
 
+#include "package/PackageFiles.h"
+#include "shell/GameError.h"
+
 #include <cmath>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -13,6 +17,12 @@ struct tMusicState {
     std::mutex Lock; // the list and the fields of its pieces
     std::vector<std::unique_ptr<tMusic>> Pieces;
     std::vector<std::unique_ptr<tSample>> SharedSamples; // main thread only
+    // Pieces read ahead and decoding on their workers (main thread only; the futures are the hand-over).
+    struct tPrepared {
+        std::string FileName;
+        std::shared_future<std::shared_ptr<const tMixerSample>> Decoded; // null: it did not decode
+    };
+    std::vector<tPrepared> Prepared;
 };
 
 tMusicState& State() {
@@ -25,6 +35,24 @@ tMusicState& State() {
 /// Single-precision envelope steps computed in extended precision, so a full fade takes 51 periods.
 float Step(float volume, long double delta) {
     return static_cast<float>(static_cast<long double>(volume) + delta);
+}
+
+/// The decoded frames of a prepared piece (waiting for its worker if need be), or null.
+std::shared_ptr<const tMixerSample> PreparedFrames(const std::string& fileName) {
+    for (const auto& p : State().Prepared)
+        if (p.FileName == fileName)
+            return p.Decoded.get();
+    return nullptr;
+}
+
+/// A sample of the file: from its prepared frames when there are some, else loaded now.
+std::unique_ptr<tSample> LoadPiece(const std::string& fileName) {
+    auto sample = std::make_unique<tSample>();
+    if (auto frames = PreparedFrames(fileName))
+        sample->LoadDecoded(fileName, *frames);
+    else
+        sample->Load(fileName);
+    return sample;
 }
 
 void Append(std::unique_ptr<tMusic> piece) {
@@ -41,14 +69,15 @@ tMusic::tMusic(const std::string& fileName, bool shared, std::uint8_t mode, bool
     if (shared) {
         Sample = FindSharedSample(fileName);
         if (Sample == nullptr) {
-            auto loaded = std::make_unique<tSample>();
-            loaded->Load(fileName);
+            auto loaded = LoadPiece(fileName);
             Sample = loaded.get();
-            State().SharedSamples.push_back(std::move(loaded));
+            tMusicState& s = State();
+            s.SharedSamples.push_back(std::move(loaded));
+            // The shared sample serves every later start: the prepared frames are not needed again.
+            std::erase_if(s.Prepared, [&](const auto& p) { return p.FileName == fileName; });
         }
     } else {
-        own = std::make_unique<tSample>();
-        own->Load(fileName);
+        own = LoadPiece(fileName);
         Sample = own.get();
     }
     Channel = Sample->PlayVolume(0);
@@ -116,6 +145,24 @@ void QueueMusic(const std::string& fileName, bool loop, int delay) {
     Append(std::move(piece));
 }
 
+void PrepareMusic(const std::string& fileName) {
+    tMusicState& s = State();
+    for (const auto& p : s.Prepared)
+        if (p.FileName == fileName)
+            return;
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = ReadPackageFile(fileName); // the package is read on this thread only
+    } catch (const EGameError&) {
+        return;
+    }
+    auto decode = [bytes = std::move(bytes)]() -> std::shared_ptr<const tMixerSample> {
+        int error = 0;
+        return tMixer::DecodeSample(bytes.data(), bytes.size(), smDefaultLoad, error);
+    };
+    s.Prepared.push_back({fileName, std::async(std::launch::async, std::move(decode)).share()});
+}
+
 void FadeOutAllMusic() {
     tMusicState& s = State();
     std::lock_guard<std::mutex> lock(s.Lock);
@@ -176,4 +223,5 @@ void FreeAllMusic() {
     }
     pieces.clear();
     s.SharedSamples.clear();
+    s.Prepared.clear(); // waits for any worker still decoding
 }

@@ -41,6 +41,10 @@ extern std::atomic<float> MusicVolume;
 void StartMusic(const std::string& fileName, bool loop, int mode);
 /// A piece with its own sample that waits delay periods before it plays (jingles).
 void QueueMusic(const std::string& fileName, bool loop, int delay);
+/// Reads a piece now and decodes it on a worker thread, so that starting or queueing it later costs
+/// the caller no decoding: StartMusic takes it as its shared sample, QueueMusic a copy of its frames
+/// for each piece. A file that cannot be read is left to fail where it is played (main thread).
+void PrepareMusic(const std::string& fileName);
 void FadeOutAllMusic();
 /// Steps every piece; the multimedia timer calls it every 16 ms on its own thread.
 void UpdateAllMusic();

@@ -201,6 +201,12 @@ void tSample::Load(const std::string& fileName) {
         throw eFSoundError("tSample.Load(" + fileName + ")");
 }
 
+void tSample::LoadDecoded(const std::string& fileName, const tMixerSample& decoded) {
+    FreeSample();
+    FileName = fileName;
+    FHandle = SoundMixer().AdoptSample(std::make_unique<tMixerSample>(decoded));
+}
+
 void tSample::AllocSample(int length, unsigned mode, int frequency, int volume, int pan, int priority) {
     FreeSample();
     FHandle = SoundMixer().AllocSample(length, mode, frequency, volume, pan, priority);

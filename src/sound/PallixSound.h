@@ -64,6 +64,8 @@ public:
 
     /// Loads a package file (WAV or Ogg Vorbis) through the sound unit's file callbacks.
     virtual void Load(const std::string& fileName);
+    /// As Load, from frames already decoded from that file (a copy of them is taken).
+    void LoadDecoded(const std::string& fileName, const tMixerSample& decoded);
     virtual void AllocSample(int length, unsigned mode, int frequency, int volume, int pan, int priority);
     virtual void FreeSample();
     virtual void Upload(const void* data, unsigned mode);

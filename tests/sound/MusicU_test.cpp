@@ -1,9 +1,12 @@
 #include "SoundFixtures.h"
 
+#include "physics/RandomU.h"
 #include "sound/MusicU.h"
+#include "sound/SampleDecoder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -159,6 +162,62 @@ TEST_F(MusicTest, EmptyListAndLoadFailures) {
     EXPECT_EQ(MusicCount(), 0);
 }
 
+TEST_F(MusicTest, PreparedPiecesPlayTheSameSamplesAsPiecesLoadedOnTheSpot) {
+    // A short piece is decoded whole, a long one plays compressed through a stream.
+    const std::string shortOgg =
+        Folder.Write("short.ogg", MakeOgg(Sine(30000, 440.0, 44100, 1, 0.4), 1, 44100));
+    const std::string longOgg = Folder.Write(
+        "long.ogg",
+        MakeOgg(Sine(static_cast<int>(MaxDecodedOggFrames) + 8000, 250.0, 44100, 2, 0.3), 2, 44100));
+    // What the mixer plays of one piece, started as the game starts it, from a fixed pitch variation.
+    auto played = [&](const std::string& file, bool queued) {
+        SetLcgSeed(5);
+        if (queued)
+            QueueMusic(file, false, 0);
+        else
+            StartMusic(file, false, tMusic::mdPlaying);
+        std::vector<std::int16_t> all;
+        for (int block = 0; block < 12; ++block) {
+            UpdateAllMusic();
+            SoundMixer().PumpStreams();
+            std::vector<std::int16_t> out(2 * 2048);
+            SoundMixer().RenderAudio(out.data(), 2048);
+            all.insert(all.end(), out.begin(), out.end());
+        }
+        FreeAllMusic();
+        return all;
+    };
+    for (const std::string& file : {shortOgg, longOgg, Jingle}) {
+        for (bool queued : {true, false}) {
+            SCOPED_TRACE(file + (queued ? " queued" : " started"));
+            const auto onTheSpot = played(file, queued);
+            EXPECT_GT(*std::max_element(onTheSpot.begin(), onTheSpot.end()), 50) << "the piece sounds";
+            PrepareMusic(file);
+            EXPECT_EQ(played(file, queued), onTheSpot);
+        }
+    }
+
+    // A queued prepared piece gets its own copy each time; a started one becomes the shared sample.
+    PrepareMusic(shortOgg);
+    QueueMusic(shortOgg, false, 5);
+    QueueMusic(shortOgg, false, 5);
+    StartMusic(shortOgg, true, tMusic::mdFadingIn);
+    std::vector<const tSample*> samples;
+    InspectMusic([&](const tMusic& m) { samples.push_back(m.Sample); });
+    ASSERT_EQ(samples.size(), 3u);
+    EXPECT_NE(samples[0], samples[1]);
+    EXPECT_EQ(samples[2], FindSharedSample(shortOgg));
+    EXPECT_EQ(samples[0]->FileName, shortOgg);
+    EXPECT_EQ(samples[0]->Handle()->Pcm, samples[2]->Handle()->Pcm);
+
+    // A piece that cannot be read is left to fail where it is played, as before.
+    PrepareMusic(Folder.Path("missing.ogg"));
+    EXPECT_THROW(QueueMusic(Folder.Path("missing.ogg"), false, 30), eFSoundError);
+    const std::string bad = Folder.Write("bad.ogg", std::vector<std::uint8_t>(5000, 7));
+    PrepareMusic(bad);
+    EXPECT_THROW(QueueMusic(bad, false, 30), eFSoundError);
+}
+
 TEST(MusicThreads, TimerThreadAndMainThreadShareTheList) {
     // The silent output mixes on its own thread, the "timer" steps envelopes every 2 ms, and the main
     // thread starts, fades and removes pieces, including a streamed Ogg piece.
@@ -169,6 +228,7 @@ TEST(MusicThreads, TimerThreadAndMainThreadShareTheList) {
         folder.Write("long.ogg", MakeOgg(Sine(7 * 44100, 330.0, 44100, 2, 0.3), 2, 44100));
     const std::string blip =
         folder.Write("blip.wav", MakeWav(std::vector<std::int16_t>(441, 1000), 1, 44100, 16));
+    PrepareMusic(song); // decoded on its own worker meanwhile
     std::atomic<bool> stop{false};
     std::thread timer([&] {
         while (!stop) {
