@@ -3,7 +3,7 @@
 // bodies and particle effects; then one run through a death, a respawn, a round end, the coin game
 // and a level change, reporting the worst tick of each.
 //
-//   bench_frame [--ticks N] [--levels a,b,c] [--package Media.Plix]
+//   bench_frame [--ticks N] [--levels a,b,c] [--package Media.Plix] [--events-only 1]
 //
 // Times are wall-clock on whatever else the machine runs: compare runs on one machine, read the
 // ratios. The process's peak resident size is printed at the end.
@@ -231,16 +231,20 @@ public:
     double Tick(tTimes* ticks = nullptr, tTimes* frames = nullptr) {
         ++FrameTick;
         const int remaining = FrameTick >= TicksPerFrame ? 0 : TicksPerFrame - FrameTick;
+        const int state = Game->State();
         const auto t0 = tClock::now();
         Game->Update(remaining);
         const double us = Microseconds(tClock::now() - t0);
         if (ticks != nullptr)
             ticks->Add(us);
+        WorstTickIn[state] = std::max(WorstTickIn[state], us);
         if (EffectTimes > 1)
             MultiplyNewEffects();
         if (remaining == 0) {
             FrameTick = 0;
+            const int drawn = Game->State();
             const double draw = Frame();
+            WorstFrameIn[drawn] = std::max(WorstFrameIn[drawn], draw);
             if (frames != nullptr)
                 frames->Add(draw);
             WorstFrame = std::max(WorstFrame, draw);
@@ -333,6 +337,8 @@ public:
     int FrameTick = 0;
     int EffectTimes = 1;
     double WorstFrame = 0;
+    /// By the state the tick started in, or the frame was drawn in.
+    double WorstTickIn[256] = {}, WorstFrameIn[256] = {};
     std::set<const tParticlesystem*> SeenEffects;
 };
 
@@ -360,6 +366,7 @@ long PeakResidentKb() {
 
 int main(int argc, char** argv) {
     int ticksPerRun = 4000;
+    bool eventsOnly = false;
     std::vector<int> chosen;
     std::string package;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -370,6 +377,8 @@ int main(int argc, char** argv) {
             chosen = ParseList(argv[i + 1]);
         else if (a == "--package")
             package = argv[i + 1];
+        else if (a == "--events-only")
+            eventsOnly = std::atoi(argv[i + 1]) != 0;
     }
     if (package.empty()) {
         const char* env = std::getenv("TOLVEK_TEST_PACKAGE");
@@ -403,6 +412,8 @@ int main(int argc, char** argv) {
         std::printf("%-34s %7s %8s %8s %8s   %6s %8s %8s %8s\n", "run", "ticks", "median", "p99", "max",
                     "frames", "median", "p99", "max");
         for (int times : {1, 4, 16}) {
+            if (eventsOnly)
+                break;
             for (const char* what : {"creatures and bodies", "effects"}) {
                 const bool entities = what[0] == 'c';
                 for (int index : chosen) {
@@ -438,6 +449,8 @@ int main(int argc, char** argv) {
             }
         }
         bench.WorstFrame = 0;
+        std::fill(std::begin(bench.WorstTickIn), std::end(bench.WorstTickIn), 0.0);
+        std::fill(std::begin(bench.WorstFrameIn), std::end(bench.WorstFrameIn), 0.0);
         const double enter = bench.EnterLevel(index, 1);
         tScript script(77);
         tTimes ticks, frames;
@@ -492,6 +505,14 @@ int main(int argc, char** argv) {
         std::printf("the coin game                       %8.1f\n", coins);
         std::printf("to the next level through the map   %8.1f\n", change);
         std::printf("worst frame of the run              %8.1f\n", bench.WorstFrame);
+        std::printf("\nworst tick and frame of the run by screen, microseconds\n");
+        const std::pair<int, const char*> screens[] = {{gsPlay, "level play"},
+                                                       {gsMiniGame, "coin game"},
+                                                       {gsMap, "map (loads the level)"},
+                                                       {gsFall, "fall into the level"},
+                                                       {gsFade, "fade"}};
+        for (const auto& [state, name] : screens)
+            std::printf("%-34s  %8.1f %8.1f\n", name, bench.WorstTickIn[state], bench.WorstFrameIn[state]);
     }
     std::printf("\npeak resident %ld MB\n", PeakResidentKb() / 1024);
     TakeDownGamePackage();
