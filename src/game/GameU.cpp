@@ -6,7 +6,6 @@
 #include "graphics/PallixFonts32.h"
 #include "graphics/PallixImages32.h"
 #include "level/LevelU.h"
-#include "level/PlayerU.h"
 #include "levelsets/ImageConstructorU.h"
 #include "minigame/MiniGameU.h"
 #include "package/PackageFiles.h"
@@ -18,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -59,11 +59,6 @@ void DrawSprite(tSprite* sprite, int x, int y, float opacity = 1.0f) {
 
 std::uint8_t ClampByte(int v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
-}
-
-/// The hero's death animation has run to its end (the HUD then asks for a key).
-bool PlayerDeathOver(const tLevel& level) {
-    return level.Player && level.Player->IsDeathOver();
 }
 
 } // namespace
@@ -165,8 +160,10 @@ void tGame::ReadSettings() {
     ApplySettingsToGlobals(settings);
     SetSoundVolume(settings.SoundVolume);
     MusicVolume = settings.MusicVolume;
-    // The file is outside input: a level beyond the second-to-last would continue into no level at all.
-    LastCompletedLevel = std::clamp(settings.LastCompletedLevel, 0, LevelCount - 2);
+    // The file is outside input: held to the levels there are. With the last one completed, "continue"
+    // leads to the closing screen.
+    LastCompletedLevel = std::clamp(settings.LastCompletedLevel, 0, LevelCount - 1);
+    SavedCompletedLevel = LastCompletedLevel;
 }
 
 void tGame::SaveSettings() {
@@ -174,7 +171,7 @@ void tGame::SaveSettings() {
     SettingsFromGlobals(settings);
     settings.SoundVolume = GetSoundVolume();
     settings.MusicVolume = MusicVolume;
-    settings.LastCompletedLevel = LastCompletedLevel;
+    settings.LastCompletedLevel = SavedCompletedLevel;
     WriteSettingsFile(SettingsPath(), settings);
 }
 
@@ -247,7 +244,7 @@ bool tGame::SetState(int S) {
     if (S == gsMenu)
         MenuTicks = 0;
     PointerVisible = S == gsMenu || S == gsContinueQuery || S == gsOptions || S == gsHelp || S == gsIntro1 ||
-                     S == gsIntro2;
+                     S == gsIntro2 || S == gsLevelFailed;
     return PointerVisible;
 }
 
@@ -417,6 +414,9 @@ void tGame::Update(int RemainingTicks) {
     case gsTheEnd:
         UpdateTheEnd();
         break;
+    case gsLevelFailed:
+        UpdateLevelFailed();
+        break;
     default:
         break;
     }
@@ -496,9 +496,16 @@ void tGame::UpdateContinueQuery() {
         GoToLevel(LevelCount);
         return;
     }
+    if (Popup->Result == PopupNoAnswer) {
+        // Esc: back to the title, the progress as it was.
+        Popup.reset();
+        FadeTo(gsMenu, 0);
+        return;
+    }
     if (Popup->Result == 2) {
         LevelIndex = LastCompletedLevel + 1;
     } else {
+        // The settings file keeps SavedCompletedLevel until a level of the new game is completed.
         LevelIndex = 0;
         LastCompletedLevel = 0;
     }
@@ -509,7 +516,7 @@ void tGame::UpdateContinueQuery() {
     } else {
         MapProgress = static_cast<float>(LastCompletedLevel);
         SwingY = -300.0f;
-        FState = gsMap;
+        SetState(gsMap);
     }
 }
 
@@ -549,16 +556,56 @@ void tGame::UpdateMap() {
     }
     if (std::fabs(SwingY - 200.0f) < 1.0f) {
         if (Level && LevelSet) {
-            Level->LoadLevel(*LevelSet->GetLevel(LevelIndex), AttributeMapName(LevelIndex));
-            Level->Reset(true);
-            SetState(gsFall);
-            FallY = SwingY;
-            FallSpeed = 0.0f;
+            if (StartLevel()) {
+                SetState(gsFall);
+                FallY = SwingY;
+                FallSpeed = 0.0f;
+            }
             return;
         }
         // Without a level to play the journey ends on the title.
         FadeTo(gsMenu, 0);
     }
+}
+
+bool tGame::StartLevel() {
+    try {
+        Level->LoadLevel(*LevelSet->GetLevel(LevelIndex), AttributeMapName(LevelIndex));
+        Level->Reset(true);
+        return true;
+    } catch (const std::exception& e) {
+        // A broken level (a modder's file, most likely) must not hold the player on the map: say what
+        // went wrong once, and let a key lead back to the title.
+        const std::string heading = "Level " + std::to_string(LevelIndex + 1) + " could not be started";
+        const std::string where =
+            "Its description: [level" + std::to_string(LevelIndex + 1) + "] in Media\\VaskBackGrounds.txt";
+        std::cerr << "Tolvek: " << heading << ": " << e.what() << " (" << where << ")\n";
+        FadeOutAllMusic();
+        Popup = std::make_unique<tMessagePopup>(heading, std::string(e.what()) + "\n" + where +
+                                                             "\n\nPress any key to return to the title.");
+        Popup->SetPosition({400, 300});
+        SetState(gsLevelFailed);
+        return false;
+    }
+}
+
+void tGame::UpdateLevelFailed() {
+    if (!Popup) {
+        FadeTo(gsMenu, 0);
+        return;
+    }
+    Popup->Update();
+    if (Popup->Phase != PopupClosed)
+        return;
+    // Nothing is saved: the progress stays as it was before this level.
+    Popup.reset();
+    FadeTo(gsMenu, 0);
+}
+
+bool tGame::LevelAwaitsKey() const {
+    if (!Level || Level->Popup)
+        return false;
+    return Level->Completed || (Level->IsOver() && !Level->QuitRequested) || Level->AwaitsRestartKey();
 }
 
 void tGame::CheckPause(std::uint8_t ReturnState) {
@@ -577,27 +624,36 @@ void tGame::CheckPause(std::uint8_t ReturnState) {
 
 void tGame::UpdatePlay() {
     CheckPause(gsPlay);
-    OverlayStep();
+    // The messages wait while a popup is open, so that none of them shows through its fading panel.
+    if (!Level || !Level->Popup)
+        OverlayStep();
     if (!Level)
         return;
     Level->Update();
-    if (Level->Completed && AnyKeyPressed()) {
+    const bool waiting = LevelAwaitsKey();
+    PromptTicks = waiting ? PromptTicks + 1 : -1;
+    // Any key leads on, as the prompt says; the pause keys pause.
+    const bool keyTaken = waiting && AnyKeyPressed() && !WasPressed(VkP) && !WasPressed(VkPause);
+    if (keyTaken && Level->Completed) {
         LastCompletedLevel = LevelIndex;
+        SavedCompletedLevel = LevelIndex;
         SaveSettings();
         if (LettersCollected == AllLetters)
             StartMiniGame();
         else
             GoToLevel(LevelIndex + 1);
-    }
-    if ((Level->IsOver() && AnyKeyPressed()) || Level->QuitRequested) {
+    } else if ((keyTaken && Level->IsOver()) || Level->QuitRequested) {
         FadeOutAllMusic();
         FadeTo(gsMenu, 0);
     }
+    if (FState != gsPlay && FState != gsPaused)
+        PromptTicks = -1;
 }
 
 void tGame::UpdateMiniGame() {
     CheckPause(gsMiniGame);
-    OverlayStep();
+    if (!MiniGame || !MiniGame->QuitPopup)
+        OverlayStep();
     if (!MiniGame)
         return;
     MiniGame->Update();
@@ -641,6 +697,7 @@ void tGame::UpdateTheEnd() {
     if (!AnyKeyPressed())
         return;
     LastCompletedLevel = 0;
+    SavedCompletedLevel = 0;
     SaveSettings();
     FadeTo(gsMenu, 0);
 }
@@ -713,6 +770,11 @@ void tGame::Draw(tBitmap32& Target) {
         if ((TickCounter & 0x80) != 0)
             DrawSprite(PressAnyKey, 400, 430);
         break;
+    case gsLevelFailed:
+        DrawMap();
+        if (Popup)
+            Popup->Draw();
+        break;
     default: // 0 and 9: nothing
         break;
     }
@@ -767,7 +829,8 @@ void tGame::DrawLevelHud() {
     const bool completed = level.Completed;
     const int type = level.LevelType;
     const int bonusTimer = level.BonusTimer;
-    if ((completed || PlayerDeathOver(level)) && (level.EndTicks & 0x80) != 0)
+    // Shown exactly while a key will be taken, blinking: on for 128 ticks, off for 128.
+    if (PromptTicks >= 0 && (PromptTicks & 0x80) == 0)
         DrawSprite(PressAnyKey, 400, 430);
     if (completed && type == 4 && LevelIndex != LevelCount - 1)
         DrawSprite(ExtraLifeText, 400, 500);
@@ -786,8 +849,9 @@ void tGame::DrawLevelHud() {
     if (ScoreFont)
         ScoreFont->DrawAligned(762, 4, std::to_string(LevelIndex + 1), 1.0f, taCentre);
     DrawLives();
-    OverlayDraw();
-    if (tPopup* popup = level.Popup.get())
+    tPopup* popup = level.Popup.get();
+    OverlayDraw(popup ? 1.0f - popup->PanelAlpha() : 1.0f);
+    if (popup)
         popup->Draw();
 }
 
@@ -795,8 +859,8 @@ void tGame::DrawMiniGameHud() {
     if (ScoreFont)
         ScoreFont->DrawAligned(400, 4, std::to_string(DisplayedScore), 1.0f, taCentre);
     DrawLives();
-    OverlayDraw();
-    if (MiniGame)
-        if (tPopup* popup = MiniGame->QuitPopup.get())
-            popup->Draw();
+    tPopup* popup = MiniGame ? MiniGame->QuitPopup.get() : nullptr;
+    OverlayDraw(popup ? 1.0f - popup->PanelAlpha() : 1.0f);
+    if (popup)
+        popup->Draw();
 }

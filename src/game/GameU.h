@@ -40,6 +40,8 @@ enum : std::uint8_t {
     gsIntro2 = 14,
     /// After the last level: the full map until a key is pressed.
     gsTheEnd = 15,
+    /// A level that could not be started: a message over the map until a key is pressed.
+    gsLevelFailed = 16,
 };
 
 /// Main-menu item rows, in the order of MenuNames.
@@ -105,6 +107,11 @@ public:
     std::int32_t LastCompletedLevel = 0;
     std::unique_ptr<tMiniGame> MiniGame;
     std::uint8_t PausedState = gsPlay;
+    /// The last completed level as the settings file has it. It differs from LastCompletedLevel after
+    /// "start again" until a level of the new game is completed: the old progress is kept till then.
+    std::int32_t SavedCompletedLevel = 0;
+    /// Ticks the level has waited for a key to go on (its "Press any key"); -1 while it does not.
+    std::int32_t PromptTicks = -1;
 
     // The shell's view.
     void Update(int RemainingTicks) override;
@@ -148,7 +155,12 @@ private:
     void UpdateOptions();
     void UpdateHelp();
     void UpdateTheEnd();
+    void UpdateLevelFailed();
     void KeepTitleMusic();
+    /// Loads and starts level LevelIndex; false (with the message on screen) when it cannot start.
+    bool StartLevel();
+    /// The level is over for now and the next key leads on: won, lost, or dead with lives left.
+    bool LevelAwaitsKey() const;
     /// The bounds of menu item i's frame at (x, y); empty when it has no frame.
     tRect MenuItemBounds(int i, int x, int y);
     tRect MenuHitRect(int i);

@@ -30,11 +30,14 @@ void OverlayStep() {
     }
 }
 
-void OverlayDraw() {
+void OverlayDraw(float Opacity) {
+    if (!(Opacity > 0.0f)) {
+        return;
+    }
     if (Incoming != nullptr) {
-        Incoming->DrawAt(IncomingPos.X, IncomingPos.Y, 1.0f);
+        Incoming->DrawAt(IncomingPos.X, IncomingPos.Y, Opacity);
     }
     if (Outgoing != nullptr) {
-        Outgoing->DrawAt(OutgoingPos.X, OutgoingPos.Y, 1.0f);
+        Outgoing->DrawAt(OutgoingPos.X, OutgoingPos.Y, Opacity);
     }
 }

@@ -22,5 +22,5 @@ extern std::int32_t HoldTicks;
 void OverlayShow(const std::string& Name, std::int32_t Hold);
 /// One tick of motion and hold time.
 void OverlayStep();
-/// Draws both messages into the current canvas.
-void OverlayDraw();
+/// Draws both messages into the current canvas; Opacity below 1 fades them (a popup over them).
+void OverlayDraw(float Opacity = 1.0f);

@@ -1,5 +1,7 @@
 #include "game/PopupU.h"
 
+#include "graphics/PallixDib32.h"
+#include "graphics/PallixFonts32.h"
 #include "graphics/PallixSprites32.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
@@ -17,8 +19,11 @@ namespace {
 
 constexpr int KeyLeftButton = 1;
 constexpr int KeyEnter = 13;
+constexpr int KeyControl = 17;
 constexpr int KeyEscape = 27;
 constexpr int KeySpace = 32;
+constexpr int KeyUp = 38;
+constexpr int KeyDown = 40;
 
 bool MouseIn(int left, int top, int width, int height) {
     tRect r{left, top, left + width, top + height};
@@ -115,16 +120,66 @@ float tPopup::PanelAlpha() const {
 }
 
 void tPopup::Draw() {
+    const float alpha = PanelAlpha();
+    tBitmap32* target = CurrentCanvas != nullptr ? CurrentCanvas->Bitmap : nullptr;
+    if (alpha >= 1.0f || target == nullptr || Panel == nullptr) {
+        DrawContents();
+        return;
+    }
+    if (!(alpha > 0.0f)) {
+        return;
+    }
+    // The popup is drawn at full strength over a copy of what lies under its panel, and the copy is
+    // blended back at the panel's opacity: texts, buttons and knobs fade with the panel, and nothing
+    // under the panel shows through them more than through the panel itself.
+    const tRect onCanvas = Panel->GetBounds(Position.X, Position.Y);
+    const tRect area =
+        IntersectRects({onCanvas.Left - CurrentCanvas->OffsetX, onCanvas.Top - CurrentCanvas->OffsetY,
+                        onCanvas.Right - CurrentCanvas->OffsetX, onCanvas.Bottom - CurrentCanvas->OffsetY},
+                       target->ClipRect());
+    if (area.IsEmpty()) {
+        return;
+    }
+    if (!FLayer) {
+        FLayer = std::make_unique<tBitmap32>();
+    }
+    tBitmap32& layer = *FLayer;
+    if (layer.Width() != area.Width() || layer.Height() != area.Height()) {
+        layer.SetSize(area.Width(), area.Height());
+    }
+    for (int y = 0; y < area.Height(); ++y) {
+        const tColor32* from = target->ScanLine(area.Top + y) + area.Left;
+        tColor32* to = layer.ScanLine(y);
+        for (int x = 0; x < area.Width(); ++x) {
+            to[x] = from[x] | 0xFF000000u;
+        }
+    }
+    {
+        tXCanvas canvas(&layer, area.Left + CurrentCanvas->OffsetX, area.Top + CurrentCanvas->OffsetY);
+        tCurrentCanvasScope scope(canvas);
+        DrawContents();
+    }
+    layer.DrawMode = dmBlend;
+    layer.CombineMode = cmBlend;
+    layer.MasterAlpha = OpacityToMasterAlpha(alpha);
+    target->Draw(area.Left, area.Top, layer.BoundsRect(), layer);
+}
+
+void tPopup::DrawContents() {
     if (Panel != nullptr) {
-        Panel->Alpha = PanelAlpha();
+        Panel->Alpha = 1.0f;
         Panel->Draw(Position.X, Position.Y, 1.0f);
     }
     if (Visibility == 1.0f && Highlight != nullptr) {
-        for (auto& button : Buttons) {
-            if (button->IsHovered()) {
-                tPoint p = button->ScreenPosition();
-                Highlight->Draw(p.X, p.Y, 1.0f);
-            }
+        DrawHighlights();
+    }
+}
+
+void tPopup::DrawHighlights() {
+    for (auto& button : Buttons) {
+        if (button->IsHovered()) {
+            tPoint p = button->ScreenPosition();
+            Highlight->Draw(p.X, p.Y, 1.0f);
         }
     }
 }
@@ -137,10 +192,10 @@ tLevelHelpPopup::tLevelHelpPopup(const std::string& TextName) : tPopup("HelpPane
     Text = FindSprite(TextName);
 }
 
-void tLevelHelpPopup::Draw() {
-    tPopup::Draw();
+void tLevelHelpPopup::DrawContents() {
+    tPopup::DrawContents();
     if (Text != nullptr) {
-        Text->Alpha = Visibility;
+        Text->Alpha = 1.0f;
         Text->Draw(Position.X, Position.Y, 1.0f);
     }
 }
@@ -161,6 +216,150 @@ tRestartQueryPopup::tRestartQueryPopup() : tPopup("ContinueQuery") {
         button->HitRect = {-135, -16, 133, 18};
     }
     Highlight = FindSprite("ContinueLight");
+    SelectSound = FindSample("MainMenuSelectSound");
+}
+
+void tRestartQueryPopup::Update() {
+    if (Phase != PopupOpen) {
+        tPopup::Update();
+        return;
+    }
+    const std::int32_t count = static_cast<std::int32_t>(Buttons.size());
+    if (count == 0) {
+        return;
+    }
+    const std::int32_t old = Selection;
+    if (InputDevice->MouseMoved) {
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (Buttons[static_cast<std::size_t>(i)]->IsHovered()) {
+                Selection = i;
+            }
+        }
+    }
+    if (InputDevice->Pressed[KeyUp]) {
+        Selection = (Selection + count - 1) % count;
+    }
+    if (InputDevice->Pressed[KeyDown]) {
+        Selection = (Selection + 1) % count;
+    }
+    if (Selection != old && SelectSound != nullptr) {
+        SelectSound->Play();
+    }
+    if (InputDevice->Pressed[KeySpace] || InputDevice->Pressed[KeyEnter] ||
+        InputDevice->Pressed[KeyControl]) {
+        Result = Buttons[static_cast<std::size_t>(Selection)]->Value;
+        Phase = PopupClosing;
+    }
+    if (InputDevice->Pressed[KeyLeftButton]) {
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (Buttons[static_cast<std::size_t>(i)]->IsHovered()) {
+                Selection = i;
+                Result = Buttons[static_cast<std::size_t>(i)]->Value;
+                Phase = PopupClosing;
+            }
+        }
+    }
+    // Esc leaves the question unanswered, whatever else came in the same tick.
+    if (InputDevice->Pressed[KeyEscape]) {
+        Result = PopupNoAnswer;
+        Phase = PopupClosing;
+    }
+}
+
+void tRestartQueryPopup::DrawHighlights() {
+    if (Selection >= 0 && Selection < static_cast<std::int32_t>(Buttons.size())) {
+        tPoint p = Buttons[static_cast<std::size_t>(Selection)]->ScreenPosition();
+        Highlight->Draw(p.X, p.Y, 1.0f);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+/// Where the text of a message may run, relative to the panel's centre.
+constexpr int MessageTextWidth = 380;
+constexpr int MessageHeadingY = -92;
+constexpr int MessageTextY = -58;
+constexpr int MessageLineHeight = 18;
+constexpr int MessageMaxLines = 7;
+
+/// Words of text into lines no wider than width; a word wider than a line is cut where it must be
+/// (file paths have no blanks).
+std::vector<std::string> BreakIntoLines(tPallixFont& font, const std::string& text, int width) {
+    std::vector<std::string> lines;
+    std::string line;
+    auto fits = [&](const std::string& s) { return font.TextWidth(s, 1.0f) <= width; };
+    auto flush = [&] {
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+        line.clear();
+    };
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == '\n') {
+            lines.push_back(line); // a line of its own, empty ones too
+            line.clear();
+            ++at;
+            continue;
+        }
+        std::size_t end = text.find_first_of(" \n", at);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string word = text.substr(at, end - at);
+        at = end < text.size() && text[end] == ' ' ? end + 1 : end;
+        const std::string joined = line.empty() ? word : line + " " + word;
+        if (fits(joined)) {
+            line = joined;
+            continue;
+        }
+        flush();
+        while (!word.empty() && !fits(word)) {
+            std::size_t n = word.size() - 1;
+            while (n > 1 && !fits(word.substr(0, n))) {
+                --n;
+            }
+            lines.push_back(word.substr(0, n));
+            word.erase(0, n);
+        }
+        line = word;
+    }
+    flush();
+    return lines;
+}
+
+} // namespace
+
+tMessagePopup::tMessagePopup(const std::string& Heading, const std::string& Text)
+    : tPopup("MessagePanel"), Heading(Heading) {
+    AddButton({0, 96}, 1);
+    Font = FindFont("BaseFont");
+    Lines = BreakIntoLines(*Font, Text, MessageTextWidth);
+    if (Lines.size() > static_cast<std::size_t>(MessageMaxLines)) {
+        Lines.resize(static_cast<std::size_t>(MessageMaxLines));
+        Lines.back() += " ...";
+    }
+}
+
+void tMessagePopup::Update() {
+    if (Phase == PopupOpen && InputDevice->AnyKey) {
+        Result = 1;
+        Phase = PopupClosing;
+        return;
+    }
+    tPopup::Update();
+}
+
+void tMessagePopup::DrawContents() {
+    tPopup::DrawContents();
+    Font->DrawAligned(Position.X, Position.Y + MessageHeadingY, Heading, 1.0f, taCentre);
+    int y = Position.Y + MessageTextY;
+    for (const std::string& line : Lines) {
+        Font->DrawAligned(Position.X, y, line, 1.0f, taCentre);
+        y += MessageLineHeight;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -248,8 +447,8 @@ void tOptionsPopup::Update() {
     }
 }
 
-void tOptionsPopup::Draw() {
-    tPopup::Draw();
+void tOptionsPopup::DrawContents() {
+    tPopup::DrawContents();
     if (RadioLight != nullptr) {
         if (!FullScreen) {
             RadioLight->Draw(Position.X - 107, Position.Y + 62, 1.0f);

@@ -11,6 +11,7 @@
 #include <vector>
 
 class tPopup;
+class tPallixFont;
 class tSprite;
 class tSample;
 
@@ -62,10 +63,21 @@ public:
     void SetPosition(tPoint Point) { Position = Point; }
     /// One tick: fade, keys and clicks.
     virtual void Update();
-    /// Needs a current canvas.
-    virtual void Draw();
+    /// Needs a current canvas. While the popup fades, everything it draws fades with it as one
+    /// picture, at the panel's opacity.
+    void Draw();
     /// The panel's fade as drawn: eased in while opening, eased out while closing.
     float PanelAlpha() const;
+
+protected:
+    /// The panel and all that lies on it, at full strength; Draw fades the whole.
+    virtual void DrawContents();
+    /// The highlight over the buttons that show as chosen: the hovered ones.
+    virtual void DrawHighlights();
+
+private:
+    /// What lies under the panel with the popup drawn over it, while it fades.
+    std::unique_ptr<tBitmap32> FLayer;
 };
 
 /// The help shown at the first start of a round kind or at the first letter: a text over "HelpPanel".
@@ -73,7 +85,9 @@ class tLevelHelpPopup : public tPopup {
 public:
     explicit tLevelHelpPopup(const std::string& TextName);
     tSprite* Text = nullptr;
-    void Draw() override;
+
+protected:
+    void DrawContents() override;
 };
 
 /// A how-to-play page of the main menu ("HowToPlay1", "HowToPlay2"), one closing button.
@@ -88,10 +102,40 @@ public:
     tQuitQueryPopup();
 };
 
-/// Continue after the last completed level (2) or start again from the first (1, also any key).
+/// Continue after the last completed level (2) or start again from the first (1); a normal choice:
+/// the arrows or the mouse highlight an answer, Enter, Space, Ctrl or a click on it choose it, and Esc
+/// closes the question without an answer (Result 0).
 class tRestartQueryPopup : public tPopup {
 public:
     tRestartQueryPopup();
+    /// Index in Buttons of the highlighted answer; "continue" first.
+    std::int32_t Selection = 0;
+    /// "MainMenuSelectSound", played when the highlight moves.
+    tSample* SelectSound = nullptr;
+
+    void Update() override;
+
+protected:
+    void DrawHighlights() override;
+};
+
+/// The answer of a question closed with Esc.
+constexpr std::int32_t PopupNoAnswer = 0;
+
+/// A message over the screen: a heading and lines of text on "MessagePanel", in "BaseFont". Any key
+/// or a click closes it once it is open.
+class tMessagePopup : public tPopup {
+public:
+    tMessagePopup(const std::string& Heading, const std::string& Text);
+    std::string Heading;
+    /// The text broken into lines that fit the panel.
+    std::vector<std::string> Lines;
+    tPallixFont* Font = nullptr;
+
+    void Update() override;
+
+protected:
+    void DrawContents() override;
 };
 
 /// The options panel: sound and music sliders and the windowed / full-screen choice.
@@ -105,9 +149,11 @@ public:
     std::int32_t GrabOffset = 0;
 
     void Update() override;
-    void Draw() override;
 
     /// Where the knobs stand for the current volumes.
     std::int32_t SoundKnobX() const;
     std::int32_t MusicKnobX() const;
+
+protected:
+    void DrawContents() override;
 };

@@ -25,10 +25,9 @@
 
 namespace {
 
-constexpr int KeyLeftButton = 1;
-constexpr int KeyControl = 17;
+constexpr int KeyPause = 19;
 constexpr int KeyEscape = 27;
-constexpr int KeySpace = 32;
+constexpr int KeyP = 'P';
 
 /// A popup stands still for its first ticks: the level only hands it control after these.
 constexpr int PopupGraceTicks = 100;
@@ -330,9 +329,9 @@ void tLevel::Update() {
         }
     }
 
-    if (Player != nullptr && Player->IsDeathOver() && Lives > 0 &&
-        (InputDevice->Pressed[KeyControl] || InputDevice->Pressed[KeySpace] ||
-         InputDevice->Pressed[KeyLeftButton])) {
+    // Any key, as the prompt says; the pause keys pause, and Esc has opened the quit question above.
+    if (AwaitsRestartKey() && InputDevice->AnyKey && !InputDevice->Pressed[KeyP] &&
+        !InputDevice->Pressed[KeyPause]) {
         Reset(false);
     }
 }
@@ -431,6 +430,10 @@ bool tLevel::FindVine(float& AtX, int HalfWidth, float AtY) const {
 bool tLevel::IsOver() const {
     return (Player != nullptr && Player->State == psDead && Lives == 0 && EndTicks > EndHoldTicks) ||
            QuitRequested;
+}
+
+bool tLevel::AwaitsRestartKey() const {
+    return Popup == nullptr && Player != nullptr && Player->IsDeathOver() && Lives > 0;
 }
 
 void tLevel::Succeed() {

@@ -127,6 +127,8 @@ public:
     bool FindVine(float& AtX, int HalfWidth, float AtY) const;
     /// Dead with no lives left for more than 300 ticks, or quit.
     bool IsOver() const;
+    /// The hero's death is over, lives are left and no popup is open: a key starts the level again.
+    bool AwaitsRestartKey() const;
     /// The level is won: "Level-Up", the success jingle.
     void Succeed();
 

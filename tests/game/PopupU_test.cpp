@@ -7,13 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int LeftButton = 1, Enter = 13, Escape = 27, Space = 32;
+constexpr int LeftButton = 1, Enter = 13, Control = 17, Escape = 27, Space = 32, Up = 38, Down = 40;
 constexpr tColor32 PanelColour = 0xFF202020, LightColour = 0xFFFFFF00;
 
 class Popups : public ::testing::Test {
@@ -30,6 +31,7 @@ protected:
         RegisterSprite("VolumeSlider", 1, 1, 0, 0, 0xFFFF0000);
         RegisterSprite("GreenLight", 1, 1, 0, 0, 0xFF00FF00);
         Click = RegisterCountingSample("RadioButtonClick");
+        Select = RegisterCountingSample("MainMenuSelectSound");
         PostToMainWindow = [this](std::uint32_t message) { Posted.push_back(message); };
         FullScreen = true;
         SetSoundVolume(255);
@@ -56,6 +58,7 @@ protected:
     }
 
     tCountingSample* Click = nullptr;
+    tCountingSample* Select = nullptr;
     std::vector<std::uint32_t> Posted;
 };
 
@@ -124,7 +127,7 @@ TEST_F(Popups, RoundButtonsAnswerOnlyWhenOpenAndHit) {
     EXPECT_EQ(both.Result, 6);
 }
 
-TEST_F(Popups, RestartQuestionHasRectangularBarsAndEnterStartsAgain) {
+TEST_F(Popups, RestartQuestionHasRectangularBars) {
     struct {
         int X, Y, Result;
     } cases[] = {
@@ -145,45 +148,126 @@ TEST_F(Popups, RestartQuestionHasRectangularBarsAndEnterStartsAgain) {
     }
     tRestartQueryPopup popup;
     EXPECT_EQ(popup.Highlight, FindSprite("ContinueLight"));
-    popup.SetPosition({400, 200});
-    Open(popup);
-    InputTick({Enter});
-    popup.Update();
-    EXPECT_EQ(popup.Result, 1);
 }
 
-TEST_F(Popups, PanelFadesEasedAndHighlightsShowOnlyWhenFullyVisible) {
+TEST_F(Popups, RestartQuestionIsAChoiceAndEscLeavesItUnanswered) {
+    // Keys in order once the question is open; the answer, and how often the highlight moved.
+    struct {
+        std::vector<int> Keys;
+        int Result, Moves;
+    } cases[] = {
+        {{Enter}, 2, 0}, // "continue" is highlighted first
+        {{Space}, 2, 0},
+        {{Control}, 2, 0},
+        {{Down, Enter}, 1, 1},
+        {{Up, Space}, 1, 1}, // two answers: up from the first wraps to the second
+        {{Down, Down, Control}, 2, 2},
+        {{Escape}, PopupNoAnswer, 0},
+        {{Down, Escape}, PopupNoAnswer, 1},
+    };
+    for (const auto& c : cases) {
+        tRestartQueryPopup popup;
+        popup.SetPosition({400, 200});
+        InputDevice->SetMousePosition(700, 500); // away from both bars
+        Open(popup);
+        Select->Plays = 0;
+        for (int key : c.Keys) {
+            EXPECT_EQ(popup.Phase, PopupOpen);
+            InputTick({key});
+            popup.Update();
+        }
+        EXPECT_EQ(popup.Phase, PopupClosing);
+        EXPECT_EQ(popup.Result, c.Result) << c.Keys.size();
+        EXPECT_EQ(Select->Plays, c.Moves) << c.Keys.size();
+    }
+
+    // The mouse highlights the bar it moves onto; the highlight shows on the chosen bar only.
+    tRestartQueryPopup popup;
+    popup.SetPosition({400, 200});
+    tBitmap32 screen(800, 600);
+    tXCanvas canvas(&screen);
+    tCurrentCanvasScope scope(canvas);
+    InputDevice->SetMousePosition(700, 500);
+    Open(popup);
+    auto lit = [&](int y) {
+        screen.Clear(0);
+        popup.Draw();
+        return screen.Pixel(400, y) == 0xFF00FFFFu;
+    };
+    EXPECT_TRUE(lit(200));
+    EXPECT_FALSE(lit(251));
+    InputDevice->SetMousePosition(400, 251);
+    InputTick();
+    InputDevice->MouseMoved = 1; // as a window reports it
+    popup.Update();
+    EXPECT_EQ(popup.Selection, 1);
+    EXPECT_FALSE(lit(200));
+    EXPECT_TRUE(lit(251));
+    InputTick({Up}); // keys move it on from there, the mouse standing still
+    popup.Update();
+    EXPECT_EQ(popup.Selection, 0);
+    EXPECT_TRUE(lit(200));
+    InputTick({Enter});
+    popup.Update();
+    EXPECT_EQ(popup.Result, 2);
+}
+
+TEST_F(Popups, EverythingFadesWithThePanelAndHighlightsShowOnlyWhenFullyVisible) {
     tLevelHelpPopup popup("BananaRound");
     popup.SetPosition({400, 260});
     tBitmap32 screen(800, 600);
     tXCanvas canvas(&screen);
     tCurrentCanvasScope scope(canvas);
     InputDevice->SetMousePosition(400 + 138, 260 + 66); // over the close button all along
+    constexpr tColor32 Under = 0xFF00FF00u;
 
-    auto lit = [&] {
-        screen.Clear(0);
+    // The panel (grey), its text (blue) and what lies under them (green), blended at opacity a.
+    auto blended = [](tColor32 c, float a) {
+        auto channel = [&](int shift) {
+            const float v = static_cast<float>((c >> shift) & 0xFF) * a +
+                            static_cast<float>((Under >> shift) & 0xFF) * (1.0f - a);
+            return v;
+        };
+        return std::array<float, 3>{channel(16), channel(8), channel(0)};
+    };
+    auto near = [](tColor32 pixel, std::array<float, 3> want) {
+        return std::abs(static_cast<float>((pixel >> 16) & 0xFF) - want[0]) <= 2.0f &&
+               std::abs(static_cast<float>((pixel >> 8) & 0xFF) - want[1]) <= 2.0f &&
+               std::abs(static_cast<float>(pixel & 0xFF) - want[2]) <= 2.0f;
+    };
+    auto draw = [&] {
+        screen.Clear(Under);
         popup.Draw();
-        return screen.Pixel(538, 326) == LightColour;
+    };
+    auto check = [&](const char* phase, int tick) {
+        draw();
+        const float a = popup.PanelAlpha();
+        EXPECT_TRUE(near(screen.Pixel(300, 200), blended(PanelColour, a))) << phase << tick;
+        EXPECT_TRUE(near(screen.Pixel(400, 260), blended(0xFF0000FFu, a))) << phase << tick;
+        EXPECT_EQ(screen.Pixel(100, 100), Under) << phase << tick;
+        EXPECT_NE(screen.Pixel(538, 326), LightColour) << phase << tick;
     };
     for (int tick = 1; tick <= 42; ++tick) {
         InputTick();
         popup.Update();
-        EXPECT_FALSE(lit()) << tick;
-        EXPECT_FLOAT_EQ(popup.Panel->Alpha, std::sqrt(popup.Visibility));
-        EXPECT_EQ(popup.Text->Alpha, popup.Visibility);
+        EXPECT_FLOAT_EQ(popup.PanelAlpha(), std::sqrt(popup.Visibility));
+        check("opening ", tick);
     }
     InputTick();
     popup.Update();
-    EXPECT_TRUE(lit());
-    EXPECT_FALSE(screen.Pixel(400 - 138, 326) == LightColour); // the other button is not hovered
+    draw();
+    EXPECT_EQ(screen.Pixel(538, 326), LightColour);
+    EXPECT_NE(screen.Pixel(400 - 138, 326), LightColour); // the other button is not hovered
+    EXPECT_EQ(screen.Pixel(400, 260), 0xFF0000FFu);
 
     ClickAt(popup, 400 - 138, 260 + 66);
     EXPECT_EQ(popup.Result, 2);
-    InputTick();
-    popup.Update();
-    popup.Draw();
-    EXPECT_FLOAT_EQ(popup.Panel->Alpha, 1.0f - std::sqrt(1.0f - popup.Visibility));
-    EXPECT_FALSE(screen.Pixel(262, 326) == LightColour);
+    for (int tick = 1; tick <= 42; ++tick) {
+        InputTick();
+        popup.Update();
+        EXPECT_FLOAT_EQ(popup.PanelAlpha(), 1.0f - std::sqrt(1.0f - popup.Visibility));
+        check("closing ", tick);
+    }
 }
 
 TEST_F(Popups, MenuHelpPageHasOneCloseButton) {
@@ -287,10 +371,11 @@ TEST_F(Popups, DisplayChoiceTogglesPlaysAndPostsOnlyOnChange) {
     EXPECT_EQ(Click->Plays, 2);
     EXPECT_EQ(Posted, (std::vector<std::uint32_t>{0x7819, 0x7819}));
 
-    // The light and the knobs are drawn at full opacity whatever the panel's fade.
+    // The light and the knobs are drawn where the choice and the volumes are, and fade with the panel.
     tBitmap32 screen(800, 600);
     tXCanvas canvas(&screen);
     tCurrentCanvasScope scope(canvas);
+    Open(popup);
     popup.Draw();
     EXPECT_EQ(screen.Pixel(427 - 108, 333 + 116), 0xFF00FF00u);
     FullScreen = false;
@@ -299,4 +384,16 @@ TEST_F(Popups, DisplayChoiceTogglesPlaysAndPostsOnlyOnChange) {
     EXPECT_EQ(screen.Pixel(427 - 107, 333 + 62), 0xFF00FF00u);
     EXPECT_EQ(screen.Pixel(popup.SoundKnobX(), 333 - 87), 0xFFFF0000u);
     EXPECT_EQ(screen.Pixel(popup.MusicKnobX(), 333), 0xFFFF0000u);
+    InputTick({Space});
+    popup.Update();
+    for (int i = 0; i < 20; ++i) {
+        InputTick();
+        popup.Update();
+    }
+    ASSERT_EQ(popup.Phase, PopupClosing);
+    screen.Clear(0xFF000000u);
+    popup.Draw();
+    const tColor32 knob = screen.Pixel(popup.MusicKnobX(), 333);
+    EXPECT_GT((knob >> 16) & 0xFF, 0u);
+    EXPECT_LT((knob >> 16) & 0xFF, 0xF0u);
 }

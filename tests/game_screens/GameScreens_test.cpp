@@ -26,11 +26,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libasound.so\n";
@@ -38,7 +42,8 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-constexpr int LeftButton = 1, Enter = 13, Space = 32, Up = 38, Down = 40, KeyP = 'P', KeyZ = 'Z';
+constexpr int LeftButton = 1, Enter = 13, Escape = 27, Space = 32, Up = 38, Down = 40, KeyA = 'A', KeyP = 'P',
+              KeyZ = 'Z';
 
 bool PackageReady = false;
 
@@ -118,14 +123,44 @@ protected:
             Tick();
         Tick({key});
     }
-    /// Puts level Index into play directly.
+    /// Puts level Index into play directly, without its help popup.
     void Play(int Index) {
         Game->LevelIndex = Index;
         Game->Level->LoadLevel(*Game->LevelSet->GetLevel(Index), tGame::AttributeMapName(Index));
         Game->Level->Reset(true);
+        Game->Level->Popup.reset();
         Game->SetState(gsPlay);
         Tick();
     }
+    /// The hero out of the balloon, then killed by a fireball where he stands.
+    void KillHero() {
+        tLevel& level = *Game->Level;
+        for (int i = 0; i < 2000 && !(level.Player && level.Player->IsActive()); ++i)
+            Tick({Space});
+        ASSERT_TRUE(level.Player && level.Player->IsActive());
+        auto fire = std::make_unique<tFireBall>();
+        fire->X = level.Player->X;
+        fire->Y = level.Player->Y - 30;
+        level.Add(std::move(fire));
+        for (int i = 0; i < 10 && level.Player->State != psDead; ++i)
+            Tick();
+        ASSERT_EQ(level.Player->State, psDead);
+    }
+    /// The prompt is drawn in a colour the level never shows, so a pixel tells whether it is up.
+    bool PromptShown() const { return Back.Pixel(400, 430) == PromptColour; }
+    void MarkPrompt() {
+        auto* image = new tBitmap32RuntimeResource();
+        image->SetName("TestPrompt_Image");
+        image->Bitmap->SetSize(8, 8);
+        image->Bitmap->Clear(PromptColour);
+        auto* sprite = new tSimpleSpriteResource();
+        sprite->SetName("TestPrompt");
+        sprite->ImageName = "TestPrompt_Image";
+        sprite->Width = sprite->Height = 8;
+        sprite->HandleX = sprite->HandleY = 4;
+        Game->PressAnyKey = FindSprite("TestPrompt");
+    }
+    static constexpr tColor32 PromptColour = 0xFFFF00FEu;
     int DifferingPixels(const tBitmap32& picture, const tRect& r) const {
         int n = 0;
         for (int y = std::max(0, r.Top); y < std::min(600, r.Bottom); ++y)
@@ -346,16 +381,13 @@ TEST_F(GameScreens, ContinuingAfterLevelFiveWalksTheMapToLevelSix) {
 }
 
 TEST_F(GameScreens, ContinuingWithEveryLevelDoneShowsTheClosingScreen) {
-    // Leaving the bonus game after the last level keeps every level completed in memory.
-    MakeGame("LastCompletedLevel=4\r\n");
-    Game->LastCompletedLevel = 29;
+    // The last level completed: its number is kept as it is, and "continue" has nowhere to go but the end.
+    MakeGame("LastCompletedLevel=29\r\n");
+    EXPECT_EQ(Game->LastCompletedLevel, 29);
     ASSERT_GT(RunUntil(gsMenu), 0);
     Tick({Enter});
     ASSERT_GT(RunUntil(gsContinueQuery, 200), 0);
-    InputDevice->SetMousePosition(400, 200); // the "continue" button
-    for (int i = 0; i < 43; ++i)
-        Tick();
-    Tick({LeftButton});
+    AnswerPopupWithKey(Enter); // "continue" is highlighted first
     ASSERT_GT(RunUntil(gsTheEnd, 400), 0);
     EXPECT_EQ(Game->LevelIndex, 29);
     for (int i = 0; i < 200; ++i)
@@ -363,22 +395,71 @@ TEST_F(GameScreens, ContinuingWithEveryLevelDoneShowsTheClosingScreen) {
     EXPECT_EQ(Game->State(), gsTheEnd);
 }
 
-TEST_F(GameScreens, AnsweringTheQuestionWithAKeyStartsAgainAndKeepsTheFile) {
+TEST_F(GameScreens, TheContinueQuestionIsAChoiceAndEscLeavesEverythingAsItWas) {
+    struct {
+        std::vector<int> Keys;
+        int Then; // the state the answer leads to
+        int LevelIndex, InMemory;
+    } cases[] = {
+        {{Enter}, gsMap, 5, 4},
+        {{Down, Space}, gsIntro1, 0, 0},
+        {{Escape}, gsMenu, -1, 4},
+        {{Down, Escape}, gsMenu, -1, 4},
+    };
+    for (const auto& c : cases) {
+        MakeGame("LastCompletedLevel=4\r\n");
+        std::filesystem::remove(Settings);
+        ASSERT_GT(RunUntil(gsMenu), 0);
+        Tick({Enter});
+        ASSERT_GT(RunUntil(gsContinueQuery, 200), 0);
+        for (int i = 0; i < 43; ++i)
+            Tick();
+        for (int key : c.Keys)
+            Tick({key});
+        ASSERT_GT(RunUntil(c.Then, 300), 0) << c.Keys.size();
+        EXPECT_FALSE(Game->Popup);
+        if (c.LevelIndex >= 0) {
+            EXPECT_EQ(Game->LevelIndex, c.LevelIndex);
+        }
+        EXPECT_EQ(Game->LastCompletedLevel, c.InMemory);
+        // The map is entered as every screen is: without the game's pointer.
+        EXPECT_EQ(PointerVisible, c.Then != gsMap);
+        EXPECT_FALSE(std::filesystem::exists(Settings)); // nothing written
+        Game.reset();
+    }
+}
+
+TEST_F(GameScreens, StartingAgainKeepsTheSavedProgressUntilALevelIsCompleted) {
     MakeGame("LastCompletedLevel=4\r\n");
     ASSERT_GT(RunUntil(gsMenu), 0);
     Tick({Enter});
     ASSERT_GT(RunUntil(gsContinueQuery, 200), 0);
-    AnswerPopupWithKey(Space);
-    ASSERT_GT(RunUntil(gsFade, 100), 0);
-    EXPECT_EQ(Game->FadeTarget, gsIntro1);
-    EXPECT_EQ(Game->LevelIndex, 0);
+    for (int i = 0; i < 43; ++i)
+        Tick();
+    Tick({Down});
+    Tick({Enter});
+    ASSERT_GT(RunUntil(gsIntro1, 300), 0);
     EXPECT_EQ(Game->LastCompletedLevel, 0);
+    // Back on the title, the options are opened and closed: they save, and the old progress stays.
+    Game->FadeTo(gsMenu, 0);
+    ASSERT_GT(RunUntil(gsMenu, 100), 0);
+    Game->MenuSelection = 2;
+    Tick({Enter});
+    ASSERT_EQ(Game->State(), gsOptions);
+    AnswerPopupWithKey(Space);
+    ASSERT_GT(RunUntil(gsMenu, 100), 0);
     EXPECT_EQ(SettingsOnDisk().LastCompletedLevel, 4);
+    // The first level of the new game completed: now the file says so.
+    Lives = 3;
+    Play(0);
+    Game->Level->Completed = true;
+    Tick({Space});
+    EXPECT_EQ(SettingsOnDisk().LastCompletedLevel, 0);
 }
 
-TEST_F(GameScreens, ALevelBeyondTheListInTheSettingsIsHeldToTheLastContinuable) {
+TEST_F(GameScreens, ALevelBeyondTheListInTheSettingsIsHeldToTheLast) {
     MakeGame("LastCompletedLevel=77\r\n");
-    EXPECT_EQ(Game->LastCompletedLevel, 28);
+    EXPECT_EQ(Game->LastCompletedLevel, 29);
     Game.reset();
     MakeGame("LastCompletedLevel=-5\r\n");
     EXPECT_EQ(Game->LastCompletedLevel, 0);
@@ -565,19 +646,17 @@ TEST_F(GameScreens, TheLevelHudShowsTimerOrScoreAndTheEndTexts) {
     };
     const tRect top{330, 0, 470, 50};
     const tRect extraLife = FindSprite("extra-life-text")->GetBounds(400, 500);
-    const tRect pressAnyKey = FindSprite("Press-any-key")->GetBounds(400, 430);
     struct tCase {
         int Type;
         bool Completed;
         int Timer, EndTicks, Index;
-        bool Top, ExtraLife, PressKey;
+        bool Top, ExtraLife;
     } cases[] = {
-        {ltBananaRound, false, 0, 0, 0, true, false, false},   // the score
-        {ltBonusRound, false, 2000, 0, 0, true, false, false}, // the seconds left
-        {ltBonusRound, false, 0, 0, 0, false, false, false},   // time up: nothing on top
-        {ltBossRound, true, 0, 0x80, 5, true, true, true},     // won: extra life, blinking prompt on
-        {ltBossRound, true, 0, 0x100, 5, true, true, false},   // prompt off
-        {ltBossRound, true, 0, 0x80, 29, true, false, true},   // no extra life after the last level
+        {ltBananaRound, false, 0, 0, 0, true, false},   // the score
+        {ltBonusRound, false, 2000, 0, 0, true, false}, // the seconds left
+        {ltBonusRound, false, 0, 0, 0, false, false},   // time up: nothing on top
+        {ltBossRound, true, 0, 0x80, 5, true, true},    // won: extra life
+        {ltBossRound, true, 0, 0x80, 29, true, false},  // no extra life after the last level
     };
     for (const tCase& c : cases) {
         level.LevelType = static_cast<std::uint8_t>(c.Type);
@@ -591,6 +670,273 @@ TEST_F(GameScreens, TheLevelHudShowsTimerOrScoreAndTheEndTexts) {
                                  " timer " + std::to_string(c.Timer) + " end " + std::to_string(c.EndTicks);
         EXPECT_EQ(DifferingPixels(plain, top) > 0, c.Top) << what;
         EXPECT_EQ(DifferingPixels(plain, extraLife) > 0, c.ExtraLife) << what;
-        EXPECT_EQ(DifferingPixels(plain, pressAnyKey) > 0, c.PressKey) << what;
     }
+}
+
+TEST_F(GameScreens, PressAnyKeyShowsExactlyWhileAKeyIsTakenAndAnyKeyIsOne) {
+    // A real death with lives left (any key plays the level again), the last life lost (any key leads
+    // to the title), and a won level (any key leads on). Each is run twice from the same start: once
+    // with a key pressed on every tick, which must be taken at once when the prompt first would show,
+    // and never while it does not; once without keys, to see the prompt come and blink.
+    struct tCase {
+        const char* What;
+        int Lives;
+        bool Win;
+    } cases[] = {{"death with lives left", 3, false}, {"game over", 1, false}, {"level won", 3, true}};
+    for (const tCase& c : cases) {
+        auto run = [&](bool keys, int& firstPrompt, int& taken) {
+            ToMenu();
+            MarkPrompt();
+            SeedRandom(7);
+            SetLcgSeed(7);
+            Lives = c.Lives;
+            Play(1);
+            if (c.Win) {
+                Game->Level->Completed = true;
+            } else {
+                KillHero();
+            }
+            firstPrompt = taken = -1;
+            for (int t = 0; t < 1200 && taken < 0; ++t) {
+                Tick(keys ? std::initializer_list<int>{KeyA} : std::initializer_list<int>{});
+                const bool left =
+                    c.Win ? Game->State() != gsPlay
+                          : (c.Lives > 1 ? Game->Level->Player->State != psDead : Game->State() != gsPlay);
+                if (left)
+                    taken = t;
+                else if (PromptShown() && firstPrompt < 0)
+                    firstPrompt = t;
+                if (!keys && firstPrompt >= 0 && t == firstPrompt + 300)
+                    break;
+                if (!keys && firstPrompt >= 0) {
+                    // Blinking: on for 128 ticks, off for 128.
+                    EXPECT_EQ(PromptShown(), ((t - firstPrompt) & 0x80) == 0) << c.What << " tick " << t;
+                }
+            }
+            Game.reset();
+        };
+        int promptWithKeys = 0, takenWithKeys = 0, promptAlone = 0, takenAlone = 0;
+        run(true, promptWithKeys, takenWithKeys);
+        run(false, promptAlone, takenAlone);
+        EXPECT_EQ(promptWithKeys, -1) << c.What << ": the prompt showed while keys did nothing";
+        EXPECT_GE(takenWithKeys, 0) << c.What << ": the key was never taken";
+        EXPECT_EQ(takenAlone, -1) << c.What;
+        EXPECT_EQ(promptAlone, takenWithKeys) << c.What;
+    }
+}
+
+TEST_F(GameScreens, AGameOverThroughARealDeathReturnsToTheTitleOnAKey) {
+    ToMenu();
+    Lives = 1;
+    Play(0);
+    KillHero();
+    EXPECT_EQ(Lives, 0);
+    EXPECT_EQ(Incoming, FindSprite("Game-Over_frame_0"));
+    int ticks = 0;
+    while (!Game->Level->IsOver() && ticks < 1000) {
+        Tick();
+        ++ticks;
+    }
+    ASSERT_TRUE(Game->Level->IsOver());
+    EXPECT_EQ(Game->State(), gsPlay); // it waits for the key
+    Tick({Enter});
+    EXPECT_EQ(Game->State(), gsFade);
+    EXPECT_EQ(Game->FadeKind, 0);
+    ASSERT_GT(RunUntil(gsMenu, 100), 0);
+    EXPECT_TRUE(PointerVisible);
+    EXPECT_FALSE(std::filesystem::exists(Settings)); // a lost game saves nothing
+}
+
+namespace {
+/// The pieces playing now: how many play the sample of file, and in which mode the last of them is.
+int PiecesOf(const char* file, std::uint8_t* mode = nullptr) {
+    const tSample* sample = FindSharedSample(file);
+    int n = 0;
+    InspectMusic([&](const tMusic& m) {
+        if (sample && m.Sample == sample && !m.Finished) {
+            ++n;
+            if (mode)
+                *mode = m.Mode;
+        }
+    });
+    return n;
+}
+} // namespace
+
+TEST_F(GameScreens, MusicCuesTitleAgainBonusAndFadesIntoALevel) {
+    ToMenu();
+    Tick();
+    std::uint8_t mode = 0;
+    EXPECT_EQ(PiecesOf(TitleMusicFile, &mode), 1);
+    // The title piece does not loop: when it has ended, the title starts it again.
+    FadeOutAllMusic();
+    for (int i = 0; i < 2000 && MusicCount() > 0; ++i) {
+        UpdateAllMusic();
+        RemoveFinishedMusic();
+    }
+    ASSERT_EQ(MusicCount(), 0);
+    Tick();
+    EXPECT_EQ(PiecesOf(TitleMusicFile, &mode), 1);
+    EXPECT_EQ(mode, tMusic::mdFadingIn);
+
+    // Leaving for a level past the first fades what plays, and the level starts its own piece.
+    Lives = 3;
+    Game->GoToLevel(1);
+    bool allFading = true;
+    InspectMusic([&](const tMusic& m) { allFading = allFading && m.Mode == tMusic::mdFadingOut; });
+    EXPECT_TRUE(allFading);
+    ASSERT_GT(RunUntil(gsFall, 600), 0);
+    int levelPieces = 0;
+    for (const char* piece : {"Media/Music/Tolvek_Ingame_1.ogg", "Media/Music/Tolvek_Ingame_2.ogg",
+                              "Media/Music/Tolvek_Ingame_3.ogg"}) {
+        std::uint8_t m = 0;
+        if (PiecesOf(piece, &m) > 0) {
+            ++levelPieces;
+            EXPECT_EQ(m, tMusic::mdFadingIn) << piece;
+        }
+    }
+    EXPECT_EQ(levelPieces, 1);
+
+    // All six letters: the bonus game comes with its own music.
+    Play(1);
+    LettersCollected = AllLetters;
+    Game->Level->Completed = true;
+    Tick({Space});
+    ASSERT_EQ(Game->FadeTarget, gsMiniGame);
+    EXPECT_EQ(PiecesOf(BonusMusicFile, &mode), 1);
+    EXPECT_EQ(mode, tMusic::mdFadingIn);
+}
+
+TEST_F(GameScreens, ClosingTheOptionsSavesTheChosenVolumesAndDisplay) {
+    ToMenu();
+    SetSoundVolume(255);
+    MusicVolume = 0.5f;
+    FullScreen = true;
+    Game->MenuSelection = 2;
+    Tick({Enter});
+    ASSERT_EQ(Game->State(), gsOptions);
+    // The windowed choice, then each knob dragged to a new place.
+    InputDevice->SetMousePosition(427 - 128 + 5, 333 + 46 + 5);
+    Tick({LeftButton});
+    EXPECT_FALSE(FullScreen);
+    auto drag = [&](int fromX, int y, int toX) {
+        InputDevice->SetMousePosition(fromX, y);
+        InputDevice->KeyPress(LeftButton);
+        Tick();
+        InputDevice->SetMousePosition(toX, y);
+        Tick();
+        InputDevice->KeyRelease(LeftButton);
+        Tick();
+    };
+    drag(312 + 225, 333 - 87, 312 + 112); // sound: 255 to 112 * 255 / 225 = 126
+    drag(312 + 112, 333, 312 + 45);       // music: 0.5 to 0.2
+    EXPECT_EQ(GetSoundVolume(), 126);
+    EXPECT_FLOAT_EQ(MusicVolume.load(), 0.2f);
+    EXPECT_FALSE(std::filesystem::exists(Settings)); // saved when the panel closes, not before
+    AnswerPopupWithKey(Space);
+    ASSERT_GT(RunUntil(gsMenu, 100), 0);
+    const tSettings saved = SettingsOnDisk();
+    EXPECT_FALSE(saved.FullScreen);
+    EXPECT_EQ(saved.SoundVolume, 126);
+    EXPECT_EQ(std::lround(saved.MusicVolume * 255.0f), 51);
+}
+
+TEST_F(GameScreens, ALevelThatCannotStartShowsWhyOnceAndAnyKeyLeadsToTheTitle) {
+    const std::filesystem::path empty = Settings.parent_path() / "EmptyProp.png";
+    {
+        std::ofstream touch(empty); // zero bytes
+    }
+    struct tCase {
+        const char* What;
+        std::vector<std::string> Lines; // added to the first level's section
+        std::string Named;              // what the message must name besides the level
+        int Key;
+    } cases[] = {
+        {"missing background", {"Background=Media/Levels/Level-31.jpg"}, "Media/Levels/Level-31.jpg", Escape},
+        {"zero-byte prop", {"Image=" + empty.string(), "Matrix=(1,0,0,0,1,0)"}, "VaskBackGrounds.txt", Enter},
+        {"entity line nan", {"Sentry=nan,nan"}, "VaskBackGrounds.txt", Space},
+        {"empty file name", {"Image=", "Matrix=(1,0,0,0,1,0)"}, "VaskBackGrounds.txt", KeyA},
+    };
+    for (const tCase& c : cases) {
+        MakeGame();
+        std::vector<std::string_view> lines(c.Lines.begin(), c.Lines.end());
+        Game->LevelSet->GetLevel(0)->ParseSection(lines);
+        // On the map, on the way into the first level.
+        Lives = 3;
+        Game->LevelIndex = 0;
+        Game->SwingY = -300.0f;
+        Game->LoadPicture("Media/UI/Map.jpg");
+        Game->SetState(gsMap);
+        testing::internal::CaptureStderr();
+        const int reached = RunUntil(gsLevelFailed, 400);
+        for (int i = 0; i < 200; ++i)
+            Tick(); // the message stays, and nothing is tried again
+        const std::string printed = testing::internal::GetCapturedStderr();
+        ASSERT_GT(reached, 0) << c.What;
+        EXPECT_EQ(Game->State(), gsLevelFailed) << c.What;
+        std::size_t count = 0;
+        for (std::size_t at = printed.find("could not be started"); at != std::string::npos;
+             at = printed.find("could not be started", at + 1))
+            ++count;
+        EXPECT_EQ(count, 1u) << c.What << ": " << printed;
+        auto* message = dynamic_cast<tMessagePopup*>(Game->Popup.get());
+        ASSERT_NE(message, nullptr) << c.What;
+        EXPECT_EQ(message->Heading, "Level 1 could not be started");
+        std::string text;
+        for (const std::string& line : message->Lines)
+            text += line;
+        EXPECT_NE(text.find(c.Named), std::string::npos) << c.What << ": " << text;
+        EXPECT_TRUE(PointerVisible);
+        Tick({c.Key});
+        ASSERT_GT(RunUntil(gsMenu, 200), 0) << c.What;
+        EXPECT_FALSE(std::filesystem::exists(Settings)) << c.What; // nothing saved
+        Game.reset();
+    }
+    std::filesystem::remove(empty);
+}
+
+TEST_F(GameScreens, MessagesWaitWhileAPopupIsOpenAndFadeInAsItLeaves) {
+    ToMenu();
+    Lives = 3;
+    Game->LevelIndex = 0;
+    Game->Level->LoadLevel(*Game->LevelSet->GetLevel(0), tGame::AttributeMapName(0));
+    Game->Level->Reset(true); // with the round's help popup
+    Game->SetState(gsPlay);
+    ASSERT_TRUE(Game->Level->Popup);
+    ASSERT_EQ(Incoming, FindSprite("Get-ready_frame_0"));
+    for (int i = 0; i < 100 + 43; ++i)
+        Tick();
+    ASSERT_TRUE(Game->Level->Popup);
+    ASSERT_EQ(Game->Level->Popup->Phase, PopupOpen);
+    EXPECT_EQ(IncomingPos.X, 1000.0f); // "Get ready!" has not come in behind the panel
+    // Halfway through the panel's fade-out, nothing of the message is drawn where it will settle.
+    Tick({Enter});
+    ASSERT_TRUE(Game->Level->Popup);
+    for (int i = 0; i < 50 && Game->Level->Popup && Game->Level->Popup->Visibility > 0.5f; ++i)
+        Tick();
+    ASSERT_TRUE(Game->Level->Popup);
+    IncomingPos.X = 400.0f; // as if it had come in
+    Game->Draw(Back);
+    const tBitmap32 withMessage = Back;
+    tSprite* message = Incoming;
+    Incoming = nullptr;
+    Game->Draw(Back);
+    Incoming = message;
+    const float hidden = 1.0f - Game->Level->Popup->PanelAlpha();
+    const tRect where = message->GetBounds(400, 300);
+    // The message is drawn at most at the strength the panel has lost.
+    int brighter = 0;
+    for (int y = where.Top; y < where.Bottom; ++y)
+        for (int x = where.Left; x < where.Right; ++x) {
+            const int d = std::abs(static_cast<int>((withMessage.Pixel(x, y) >> 8) & 0xFF) -
+                                   static_cast<int>((Back.Pixel(x, y) >> 8) & 0xFF));
+            brighter += d > static_cast<int>(255 * hidden * (1.0f - Game->Level->Popup->PanelAlpha())) + 2;
+        }
+    EXPECT_EQ(brighter, 0);
+    IncomingPos.X = 1000.0f;
+    for (int i = 0; i < 50 && Game->Level->Popup; ++i)
+        Tick();
+    ASSERT_FALSE(Game->Level->Popup);
+    Tick();
+    EXPECT_LT(IncomingPos.X, 1000.0f); // once the popup has gone, it comes in
 }

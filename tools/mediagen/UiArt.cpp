@@ -95,6 +95,16 @@ Frame QuitQuery(const Palette& pal, TextPainter& text, const Words& words) {
     });
 }
 
+/// A message the game writes at run time: a heading and up to six lines on the parchment, and one
+/// close button at (0, 96).
+Frame MessagePanel(const Palette& pal) {
+    return Panel(440, 240, [&](cairo_t* cr) {
+        WoodPanel(cr, pal, -220, -120, 440, 240, 24);
+        Parchment(cr, pal, -204, -104, 408, 176, 12);
+        RoundButton(cr, pal, 0, 96, 16, pal["leaf-light"], ButtonMark::Tick);
+    });
+}
+
 void SliderTrack(cairo_t* cr, const Palette& pal, double y) {
     RoundedRect(cr, -125, y - 6, 245, 12, 6);
     cairo_pattern_t* g = cairo_pattern_create_linear(0, y - 6, 0, y + 6);
@@ -241,6 +251,7 @@ void MakePopups(SubjectContext& ctx) {
     sheet.Sprite("HowToPlay1", HowToPlay(pal, ctx.Text, words, "HowToPlay1"));
     sheet.Sprite("HowToPlay2", HowToPlay(pal, ctx.Text, words, "HowToPlay2"));
     sheet.Sprite("QuitQuery", QuitQuery(pal, ctx.Text, words));
+    sheet.Sprite("MessagePanel", MessagePanel(pal));
     sheet.Sprite("OptionsMenu", OptionsMenu(pal, ctx.Text, words));
     sheet.Sprite("VolumeSlider", VolumeKnob(pal));
     sheet.Sprite("GreenLight", GreenLight(pal));
