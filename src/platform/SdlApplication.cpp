@@ -28,6 +28,7 @@ void tSdlApplication::ReportException(const std::exception& e) {
 }
 
 void tSdlApplication::HandleEvent(TForm1& Form, const SDL_Event& e) {
+    FWindow.HandleEvent(e);
     switch (e.type) {
     case SDL_QUIT:
         // The window's close button, Alt+F4, or a signal: the game's own exit sequence.

@@ -1,5 +1,7 @@
 #include "platform/SdlWindow.h"
 
+#include "platform/X11Desktop.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,6 +29,8 @@ std::unique_ptr<tSdlWindow> tSdlWindow::Create(const char* caption, int width, i
         error = SDL_GetError();
         return nullptr;
     }
+    w->FPointer =
+        std::make_unique<tSdlPointer>(w->FWindow, tSdlPointer::TrackingFor(SDL_GetCurrentVideoDriver()));
     // The game draws its own pointer.
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
@@ -34,8 +38,7 @@ std::unique_ptr<tSdlWindow> tSdlWindow::Create(const char* caption, int width, i
 }
 
 tSdlWindow::~tSdlWindow() {
-    if (FWindow)
-        SDL_SetWindowGrab(FWindow, SDL_FALSE);
+    FPointer.reset(); // frees the cursor
     if (FTexture)
         SDL_DestroyTexture(FTexture);
     if (FRenderer)
@@ -62,6 +65,7 @@ void tSdlWindow::EnterFullScreen(int width, int height) {
     FBufferHeight = height;
     if (SDL_SetWindowFullscreen(FWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         throw EDirectDraw(-1, SDL_GetError(), "SetDisplayMode failed");
+    CoverDisplayWithoutWindowManager(FWindow);
     SDL_RenderSetLogicalSize(FRenderer, width, height);
     FFullScreen = true;
 }
@@ -120,8 +124,9 @@ tPoint tSdlWindow::WindowToBuffer(int x, int y) const {
     int w = 0, h = 0;
     SDL_GetWindowSize(FWindow, &w, &h);
     const tLetterbox box = Letterbox(w, h, FBufferWidth, FBufferHeight);
-    return {static_cast<int>(std::floor((x - box.OffsetX) / box.Scale)),
-            static_cast<int>(std::floor((y - box.OffsetY) / box.Scale))};
+    // The buffer pixel under the window pixel's centre.
+    return {static_cast<int>(std::floor((x + 0.5 - box.OffsetX) / box.Scale)),
+            static_cast<int>(std::floor((y + 0.5 - box.OffsetY) / box.Scale))};
 }
 
 tPoint tSdlWindow::BufferToWindow(int x, int y) const {
@@ -133,18 +138,13 @@ tPoint tSdlWindow::BufferToWindow(int x, int y) const {
             static_cast<int>(std::floor(box.OffsetY + (y + 0.5) * box.Scale))};
 }
 
+void tSdlWindow::HandleEvent(const SDL_Event& e) {
+    FPointer->HandleEvent(e);
+}
+
 tPoint tSdlWindow::CursorClientPos() {
-    int x = 0, y = 0;
-    if (SDL_GetMouseFocus() == FWindow) {
-        SDL_GetMouseState(&x, &y);
-    } else {
-        int gx = 0, gy = 0, wx = 0, wy = 0;
-        SDL_GetGlobalMouseState(&gx, &gy);
-        SDL_GetWindowPosition(FWindow, &wx, &wy);
-        x = gx - wx;
-        y = gy - wy;
-    }
-    return FFullScreen ? WindowToBuffer(x, y) : tPoint{x, y};
+    const SDL_Point p = FPointer->Position();
+    return FFullScreen ? WindowToBuffer(p.x, p.y) : tPoint{p.x, p.y};
 }
 
 tPoint tSdlWindow::ClientSize() {
@@ -157,7 +157,7 @@ tPoint tSdlWindow::ClientSize() {
 
 void tSdlWindow::MoveCursorToClient(tPoint p) {
     const tPoint w = FFullScreen ? BufferToWindow(p.X, p.Y) : p;
-    SDL_WarpMouseInWindow(FWindow, w.X, w.Y);
+    FPointer->MoveTo({w.X, w.Y});
 }
 
 bool tSdlWindow::IsMinimised() {
@@ -169,11 +169,7 @@ bool tSdlWindow::IsApplicationActive() {
 }
 
 void tSdlWindow::ConfineCursor(bool toClientArea) {
-    const int want = toClientArea ? 1 : 0;
-    if (want == FGrabbed)
-        return;
-    SDL_SetWindowGrab(FWindow, toClientArea ? SDL_TRUE : SDL_FALSE);
-    FGrabbed = want;
+    FPointer->Confine(toClientArea);
 }
 
 std::uint32_t tSdlWindow::MultimediaTime() {

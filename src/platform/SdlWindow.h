@@ -2,6 +2,7 @@
 #pragma once
 
 #include "graphics/PallixDirectDraw32.h"
+#include "platform/SdlPointer.h"
 #include "shell/InputU.h"
 #include "shell/Unit1.h"
 
@@ -39,6 +40,14 @@ public:
     std::uint32_t MultimediaTime() override;
     std::int64_t PerformanceCounter() override;
 
+    /// The window's own events (the mouse, the focus); every event may be given.
+    void HandleEvent(const SDL_Event& e);
+    tSdlPointer& Pointer() { return *FPointer; }
+    /// Another way of finding the cursor than the one chosen for the video driver (tests).
+    void SetPointerTracking(tSdlPointer::tTracking tracking) {
+        FPointer = std::make_unique<tSdlPointer>(FWindow, tracking);
+    }
+
     bool CloseRequested() const { return FCloseRequested; }
     bool FullScreenShown() const { return FFullScreen; }
     SDL_Window* Handle() const { return FWindow; }
@@ -53,10 +62,10 @@ private:
     SDL_Window* FWindow = nullptr;
     SDL_Renderer* FRenderer = nullptr;
     SDL_Texture* FTexture = nullptr;
+    std::unique_ptr<tSdlPointer> FPointer;
     int FTextureWidth = 0, FTextureHeight = 0;
     int FBufferWidth = 800, FBufferHeight = 600;
     bool FFullScreen = false;
     bool FVSync = true;
-    int FGrabbed = -1; // unknown
     bool FCloseRequested = false;
 };

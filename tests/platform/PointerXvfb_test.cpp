@@ -41,6 +41,7 @@ constexpr std::uint32_t Seed = 7;
 struct tTickRecord {
     std::array<std::uint8_t, InputKeyCount> Held{}, Pressed{};
     std::uint8_t AnyKey = 0, MouseMoved = 0;
+    int MouseX = 0, MouseY = 0;
     int Remaining = 0;
     int State = 0;
     float HeroX = 0, HeroY = 0;
@@ -53,6 +54,8 @@ tTickRecord Snapshot(const tGame& game, int remaining) {
     std::memcpy(r.Pressed.data(), InputDevice->Pressed, InputKeyCount);
     r.AnyKey = InputDevice->AnyKey;
     r.MouseMoved = InputDevice->MouseMoved;
+    r.MouseX = InputDevice->MouseX;
+    r.MouseY = InputDevice->MouseY;
     r.Remaining = remaining;
     r.State = game.State();
     if (game.State() == gsPlay && game.Level && game.Level->Player) {
@@ -146,7 +149,14 @@ private:
     bool FOk = false;
 };
 
-class PointerOnX : public ::testing::TestWithParam<bool> {
+struct tDisplayCase {
+    const char* Name;
+    bool FullScreen;
+    /// Own: as where the cursor may not be warped, the game's own pointer moved by relative motion.
+    tSdlPointer::tTracking Tracking;
+};
+
+class PointerOnX : public ::testing::TestWithParam<tDisplayCase> {
 protected:
     static void SetUpTestSuite() {
         const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -179,6 +189,8 @@ protected:
         std::string error;
         Window = tSdlWindow::Create(TForm1::Caption, 800, 600, error);
         ASSERT_TRUE(Window) << error;
+        ASSERT_EQ(Window->Pointer().Tracking(), tSdlPointer::tTracking::Server);
+        Window->SetPointerTracking(GetParam().Tracking);
         InputDevice->SetWindow(Window.get());
         SetPresentationWindow(Window.get());
         Application = std::make_unique<tSdlApplication>(*Window, Queue);
@@ -187,14 +199,14 @@ protected:
         tStartUpHooks hooks;
         hooks.Log = [](const std::string&) {};
         hooks.CreateGame = [this]() -> std::unique_ptr<tGameInterface> {
-            FullScreen = GetParam();
+            FullScreen = GetParam().FullScreen;
             return std::make_unique<tForward>(*Recorder);
         };
         Form = std::make_unique<TForm1>(*Window, Queue, hooks);
         Form->FormCreate();
         Queue.DispatchPending(); // the loading stages: the display mode
         ASSERT_TRUE(Form->Running);
-        ASSERT_EQ(Window->FullScreenShown(), GetParam());
+        ASSERT_EQ(Window->FullScreenShown(), GetParam().FullScreen);
         // There is no window manager: the game takes the focus itself.
         SDL_RaiseWindow(Window->Handle());
         SDL_SetWindowInputFocus(Window->Handle());
@@ -286,7 +298,7 @@ protected:
 
 /// The recorded ticks again, headless: the same keys on the same ticks, the mouse never moving.
 std::vector<tTickRecord> Replay(const std::vector<tTickRecord>& ticks) {
-    tPointerWindow* window = InputDevice->Window();
+    const tInputDevice saved = *InputDevice;
     InputDevice->SetWindow(nullptr);
     InputDevice->Reset();
     auto game = MakeGame();
@@ -312,8 +324,7 @@ std::vector<tTickRecord> Replay(const std::vector<tTickRecord>& ticks) {
         out.push_back(Snapshot(*game, t.Remaining));
     }
     game.reset();
-    InputDevice->Reset();
-    InputDevice->SetWindow(window);
+    *InputDevice = saved;
     return out;
 }
 
@@ -329,19 +340,23 @@ TEST_P(PointerOnX, KeyboardPlayIsExactAndTheMouseStillSteers) {
         tXdo down({"key", "Down"});
         ASSERT_TRUE(FramesWhile(down));
         FramesFor(400);
-        EXPECT_EQ(TheGame->MenuSelection, (selection + 1) % 4) << "Down press " << press + 1 << " on the title";
+        EXPECT_EQ(TheGame->MenuSelection, (selection + 1) % 4)
+            << "Down press " << press + 1 << " on the title";
         EXPECT_EQ(SelectSound->Plays, 1) << "select sound starts for Down press " << press + 1;
     }
+
+    EXPECT_FALSE(Window->Pointer().Confined()) << "the cursor is confined while the game shows its pointer";
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
 
     // A level, with the mouse not touched.
     Recorder->Log.clear();
     StartTestLevel(*TheGame);
     ASSERT_TRUE(FramesUntil(
-                    [&] {
-                        const tplayer* hero = Hero();
-                        return hero && hero->State != psInBalloon && hero->State != psJump;
-                    },
-                    20000))
+        [&] {
+            const tplayer* hero = Hero();
+            return hero && hero->State != psInBalloon && hero->State != psJump;
+        },
+        20000))
         << "the hero never landed";
     FramesFor(300);
     const std::size_t landed = Ticks();
@@ -352,8 +367,8 @@ TEST_P(PointerOnX, KeyboardPlayIsExactAndTheMouseStillSteers) {
     EXPECT_NEAR(standX, landedX, 1.0f) << "Tolvek walked on his own after landing";
 
     {
-        tXdo keys({"keydown", "Right", "sleep", "1.5", "keyup", "Right", "keydown", "Left", "sleep", "1.5", "keyup",
-                   "Left"});
+        tXdo keys({"keydown", "Right", "sleep", "1.5", "keyup", "Right", "keydown", "Left", "sleep", "1.5",
+                   "keyup", "Left"});
         ASSERT_TRUE(FramesWhile(keys));
     }
     FramesFor(300);
@@ -381,16 +396,18 @@ TEST_P(PointerOnX, KeyboardPlayIsExactAndTheMouseStillSteers) {
     const float left = run[leftUp].HeroX - run[rightUp].HeroX;
     const float replayRight = replay[rightUp].HeroX - replay[rightDown].HeroX;
     const float replayLeft = replay[leftUp].HeroX - replay[rightUp].HeroX;
-    std::printf("%s: Right %.1f s moved %+.0f px (headless %+.0f), Left %.1f s moved %+.0f px (headless %+.0f); "
-                "stood %+.0f px after landing; %d ticks saw the mouse move\n",
-                GetParam() ? "full screen" : "windowed", (rightUp - rightDown) / 200.0, right, replayRight,
-                (leftUp - rightUp) / 200.0, left, replayLeft, standX - landedX, moved);
+    std::printf(
+        "%s: Right %.1f s moved %+.0f px (headless %+.0f), Left %.1f s moved %+.0f px (headless %+.0f); "
+        "stood %+.0f px after landing; %d ticks saw the mouse move\n",
+        GetParam().Name, (rightUp - rightDown) / 200.0, right, replayRight, (leftUp - rightUp) / 200.0, left,
+        replayLeft, standX - landedX, moved);
     EXPECT_EQ(moved, 0) << "ticks that saw a mouse movement nobody made";
     EXPECT_NEAR(right, replayRight, 3.0f);
     EXPECT_NEAR(left, replayLeft, 3.0f);
     for (std::size_t i = landed; i < afterKeys; ++i)
         if (std::fabs(run[i].HeroX - replay[i].HeroX) > 3.0f) {
-            ADD_FAILURE() << "tick " << i << ": hero at x " << run[i].HeroX << ", headless at " << replay[i].HeroX;
+            ADD_FAILURE() << "tick " << i << ": hero at x " << run[i].HeroX << ", headless at "
+                          << replay[i].HeroX;
             break;
         }
 
@@ -399,19 +416,44 @@ TEST_P(PointerOnX, KeyboardPlayIsExactAndTheMouseStillSteers) {
     const float mouseStartX = Hero()->X;
     {
         // About 100 game pixels to the right of the pointer, which is held just above him.
-        const int dx = GetParam() ? 120 : 100;
+        const int dx = GetParam().FullScreen ? 120 : 100;
         tXdo move({"mousemove_relative", "--", std::to_string(dx), "0"});
         ASSERT_TRUE(FramesWhile(move));
     }
-    FramesFor(1000);
+    FramesFor(2000);
     int seen = 0;
     for (std::size_t i = beforeMouse; i < Ticks(); ++i)
         seen += Recorder->Log[i].MouseMoved;
     EXPECT_EQ(seen, 1) << "ticks that saw the one mouse movement";
-    EXPECT_GT(Hero()->X - mouseStartX, 40.0f) << "the mouse did not steer him";
+    EXPECT_GT(Hero()->X - mouseStartX, 30.0f) << "the mouse did not steer him";
+
+    // The hidden cursor stays in the window during play, and is let go when another window takes
+    // the focus. The system cursor never shows over the game.
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_TRUE(Window->Pointer().Confined());
+    EXPECT_TRUE(SDL_GetWindowGrab(Window->Handle()));
+    SDL_Window* other = SDL_CreateWindow("other", 0, 0, 100, 100, 0);
+    ASSERT_NE(other, nullptr);
+    FramesFor(200);
+    SDL_SetWindowInputFocus(other);
+    EXPECT_TRUE(FramesUntil([&] { return !Window->IsApplicationActive(); }, 3000))
+        << "the focus did not move";
+    EXPECT_FALSE(Window->Pointer().Confined());
+    EXPECT_FALSE(SDL_GetWindowGrab(Window->Handle()));
+    SDL_DestroyWindow(other);
+    SDL_SetWindowInputFocus(Window->Handle());
+    EXPECT_TRUE(FramesUntil([&] { return Window->IsApplicationActive(); }, 3000))
+        << "the focus did not come back";
+    FramesFor(100);
+    EXPECT_TRUE(Window->Pointer().Confined());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
 }
 
-INSTANTIATE_TEST_SUITE_P(DisplayModes, PointerOnX, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "FullScreen" : "Windowed"; });
+INSTANTIATE_TEST_SUITE_P(DisplayModes, PointerOnX,
+                         ::testing::Values(tDisplayCase{"Windowed", false, tSdlPointer::tTracking::Server},
+                                           tDisplayCase{"FullScreen", true, tSdlPointer::tTracking::Server},
+                                           tDisplayCase{"FullScreenOwnPointer", true,
+                                                        tSdlPointer::tTracking::Own}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

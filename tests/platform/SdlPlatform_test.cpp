@@ -1,5 +1,6 @@
 #include "platform/SdlApplication.h"
 #include "platform/SdlKeys.h"
+#include "platform/SdlPointer.h"
 #include "platform/SdlWindow.h"
 #include "platform/StandInGame.h"
 #include "shell/GlobalsU.h"
@@ -84,12 +85,14 @@ TEST_F(SdlTest, FullScreenLetterboxMapping) {
     EXPECT_EQ(Window->ClientSize(), (tPoint{800, 600}));
     int w = 0, h = 0;
     SDL_GetWindowSize(Window->Handle(), &w, &h);
-    // Every back-buffer point survives the trip to the window and back.
-    for (tPoint p : {tPoint{0, 0}, tPoint{799, 599}, tPoint{400, 300}, tPoint{13, 577}}) {
+    // Every back-buffer point survives the trip to the window and back (the game moves the pointer
+    // and must read back what it set).
+    for (int i = 0; i < 800; ++i) {
+        const tPoint p{i, i * 3 / 4};
         const tPoint win = Window->BufferToWindow(p.X, p.Y);
         EXPECT_GE(win.X, 0);
         EXPECT_LT(win.X, w);
-        EXPECT_EQ(Window->WindowToBuffer(win.X, win.Y), p);
+        ASSERT_EQ(Window->WindowToBuffer(win.X, win.Y), p) << "window size " << w << " x " << h;
     }
     // The window's centre is the buffer's centre.
     const tPoint c = Window->WindowToBuffer(w / 2, h / 2);
@@ -102,6 +105,51 @@ TEST_F(SdlTest, FullScreenLetterboxMapping) {
     EXPECT_EQ(w, 800);
     EXPECT_EQ(h, 600);
     EXPECT_EQ(GetMonitorFrequency(), -1);
+}
+
+TEST_F(SdlTest, OwnPointerFollowsTheCursorAndMovesByRelativeMotionWhileConfined) {
+    tSdlPointer pointer(Window->Handle(), tSdlPointer::tTracking::Own);
+    const Uint32 id = SDL_GetWindowID(Window->Handle());
+    auto motion = [&](int x, int y, int dx, int dy) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = id;
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.xrel = dx;
+        e.motion.yrel = dy;
+        pointer.HandleEvent(e);
+    };
+    auto at = [&](int x, int y) {
+        const SDL_Point p = pointer.Position();
+        return p.x == x && p.y == y;
+    };
+    motion(100, 50, 3, 3); // free: where the cursor is
+    EXPECT_TRUE(at(100, 50));
+    pointer.MoveTo({300, 200}); // the game's move holds, whatever the system did with it
+    EXPECT_TRUE(at(300, 200));
+    pointer.Confine(true);
+    EXPECT_TRUE(pointer.Confined());
+    motion(5, 5, 7, -4); // confined: the movement, not the system's position
+    EXPECT_TRUE(at(307, 196));
+    pointer.MoveTo({10, 20});
+    motion(0, 0, -30, 1000); // and never off the window
+    EXPECT_TRUE(at(0, 599));
+    SDL_Event other{};
+    other.type = SDL_MOUSEMOTION;
+    other.motion.windowID = id + 1;
+    other.motion.xrel = 50;
+    pointer.HandleEvent(other);
+    EXPECT_TRUE(at(0, 599));
+    // Losing the focus lets the cursor go.
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    focus.window.windowID = id;
+    pointer.HandleEvent(focus);
+    EXPECT_FALSE(pointer.Confined());
+    motion(400, 300, 1, 1);
+    EXPECT_TRUE(at(400, 300));
 }
 
 TEST_F(SdlTest, EventsReachTheFormAndEscClosesTheTitle) {
