@@ -7,10 +7,10 @@
 set -u
 game="$1"
 if [ "${2:-}" != "--inside" ]; then
-    for tool in xvfb-run xdotool; do
+    for tool in Xvfb xdotool; do
         command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
     done
-    exec xvfb-run -a -s '-screen 0 1024x768x24' sh "$0" "$game" --inside
+    exec sh "$(dirname "$0")/with_xvfb.sh" 1024x768x24 sh "$0" "$game" --inside
 fi
 
 export SDL_VIDEODRIVER=x11

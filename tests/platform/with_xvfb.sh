@@ -1,0 +1,28 @@
+#!/bin/sh
+# Runs a command on an X server of its own: Xvfb picks a free display itself (-displayfd), so tests
+# that run side by side, or beside other people's servers, never race for one as xvfb-run -a can.
+# Usage: with_xvfb.sh WIDTHxHEIGHTxDEPTH COMMAND [ARGS]        (exit 77: no Xvfb)
+screen="$1"
+shift
+command -v Xvfb >/dev/null 2>&1 || { echo "SKIP: Xvfb is not installed"; exit 77; }
+out=$(mktemp)
+Xvfb -displayfd 1 -screen 0 "$screen" -nolisten tcp >"$out" 2>/dev/null &
+server=$!
+i=0
+while [ ! -s "$out" ] && [ $i -lt 100 ]; do
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+    i=$((i + 1))
+done
+display=$(head -n 1 "$out")
+rm -f "$out"
+if [ -z "$display" ]; then
+    kill "$server" 2>/dev/null
+    echo "FAIL: Xvfb did not start"
+    exit 1
+fi
+DISPLAY=":$display" "$@"
+status=$?
+kill "$server" 2>/dev/null
+wait "$server" 2>/dev/null
+exit $status
