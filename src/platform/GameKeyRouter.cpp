@@ -39,11 +39,25 @@ void tGameKeyRouter::Release(int Source, int Key) {
 }
 
 void tGameKeyRouter::KeyboardDown(int Code, tShiftState Shift, bool Repeat) {
-    Press(kKeyboard, Bindings.Map(Code), Shift, Repeat);
+    if (!InRange(Code))
+        return;
+    auto& as = FPressedAs[static_cast<std::size_t>(Code)];
+    if (as >= 0) {
+        // Still down: a repeat, or a press whose release never came.
+        Press(kKeyboard, as, Shift, true);
+        return;
+    }
+    as = static_cast<std::int16_t>(Shift & ssAlt ? Code : Bindings.Map(Code));
+    Press(kKeyboard, as, Shift, Repeat);
 }
 
 void tGameKeyRouter::KeyboardUp(int Code) {
-    Release(kKeyboard, Bindings.Map(Code));
+    if (!InRange(Code))
+        return;
+    auto& as = FPressedAs[static_cast<std::size_t>(Code)];
+    const int key = as >= 0 ? as : Bindings.Map(Code);
+    as = -1;
+    Release(kKeyboard, key);
 }
 
 void tGameKeyRouter::PadDown(int Key) {

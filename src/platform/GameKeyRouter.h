@@ -18,7 +18,8 @@ public:
     std::function<void(int)> Up;
 
     /// A keyboard key went down (Code: its own virtual-key code). Auto-repeat is passed on, as the
-    /// window's own keys act on every key-down.
+    /// window's own keys act on every key-down. With Alt held the key is not bound, so the window's
+    /// Alt keys stay where they are; a key goes up as the game key it went down as.
     void KeyboardDown(int Code, tShiftState Shift, bool Repeat);
     void KeyboardUp(int Code);
     /// A controller started or stopped holding a game key.
@@ -28,7 +29,10 @@ public:
     /// A game key is held by some source.
     bool Held(int Key) const;
     /// Forgets every hold without passing anything on.
-    void Reset() { FHolds = {}; }
+    void Reset() {
+        FHolds = {};
+        FPressedAs = MakeUp();
+    }
 
 private:
     enum { kKeyboard, kPad, kSources };
@@ -36,4 +40,11 @@ private:
     void Release(int Source, int Key);
 
     std::array<std::array<std::uint8_t, 256>, kSources> FHolds{};
+    /// The game key each keyboard key went down as; -1 while it is up.
+    std::array<std::int16_t, 256> FPressedAs = MakeUp();
+    static std::array<std::int16_t, 256> MakeUp() {
+        std::array<std::int16_t, 256> a{};
+        a.fill(-1);
+        return a;
+    }
 };

@@ -143,6 +143,17 @@ TEST(GameKeyRouter, BoundKeysAndSourcesHoldUntilTheLastLetsGo) {
     EXPECT_FALSE(r.Held(37));
     r.KeyboardUp(39); // a key that went down before the game started: let go, harmlessly
     EXPECT_EQ(rec.Events, (std::vector<std::string>{"+37", "+37", "-37", "-39"}));
+
+    // With Alt held a key is itself (the window's Alt keys), and each key goes up as what it went
+    // down as, whatever the modifiers are by then.
+    rec.Events.clear();
+    r.Bindings.Bind('S', 40);
+    r.KeyboardDown('S', ssAlt, false);
+    r.KeyboardUp('S');
+    r.KeyboardDown('S', 0, false);
+    r.KeyboardDown('S', ssAlt, true);
+    r.KeyboardUp('S');
+    EXPECT_EQ(rec.Events, (std::vector<std::string>{"+83", "-83", "+40", "+40", "-40"}));
 }
 
 } // namespace
