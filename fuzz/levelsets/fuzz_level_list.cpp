@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the level list reader: it may refuse a number, never crash or hang.
+// Feeds arbitrary bytes to the level list reader: it may refuse a number or an overfull level, never crash
+// or hang, and holds start positions to the level's range.
 #include "levelsets/ImageConstructorU.h"
 
 #include <cstddef>
@@ -24,11 +25,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     } catch (const EConvertError&) {
-        // The reader's one refusal; the levels read so far stay as read.
+        // A number that does not convert; the levels read so far stay as read.
+    } catch (const ELevelTooFull&) {
+        // More entity lines than a level holds.
     }
     std::size_t lines = 0;
     for (int i = 0; i < set.LevelCount(); ++i) {
-        lines += set.GetLevel(i)->EntityLines.size();
+        const tImagePropList* level = set.GetLevel(i);
+        lines += level->EntityLines.size();
+        if (level->EntityLines.size() > MaxLevelEntityLines) {
+            std::abort();
+        }
+        // Start positions are held where the balloon can reach them and drawing cannot overflow.
+        if (!(level->StartX >= LevelMinX && level->StartX <= LevelMaxX && level->StartY >= LevelMinY &&
+              level->StartY <= LevelMaxY)) {
+            std::abort();
+        }
     }
     if (lines != forwarded) {
         std::abort();

@@ -74,6 +74,14 @@ void LoadFromNQNStream(tBitmap32& bitmap, TStream& stream) {
 
 // File hooks and load-from-file -----------------------------------------------------------------
 
+namespace {
+
+std::string InFile(const std::string& name) {
+    return " in \"" + name + "\"";
+}
+
+} // namespace
+
 std::function<bool(const std::string&)> FileExistsHook = [](const std::string& name) {
     std::error_code ec;
     return std::filesystem::is_regular_file(name, ec);
@@ -87,14 +95,19 @@ void LoadFromFile(tBitmap32& bitmap, const std::string& name) {
     if (FileExistsHook(name)) {
         std::unique_ptr<TStream> stream = FileOpenHook(name);
         std::string ext = UpperExtension(name);
-        if (ext == ".BMP")
-            LoadFromBMPStream(bitmap, *stream);
-        else if (ext == ".PNG")
-            LoadFromPNGStream(bitmap, *stream);
-        else if (ext == ".JPG")
-            LoadFromJPEGStream(bitmap, *stream);
-        else if (ext == ".NQN")
-            LoadFromNQNStream(bitmap, *stream);
+        try {
+            if (ext == ".BMP")
+                LoadFromBMPStream(bitmap, *stream);
+            else if (ext == ".PNG")
+                LoadFromPNGStream(bitmap, *stream);
+            else if (ext == ".JPG")
+                LoadFromJPEGStream(bitmap, *stream);
+            else if (ext == ".NQN")
+                LoadFromNQNStream(bitmap, *stream);
+        } catch (EInvalidGraphic& e) {
+            e.AddContext(InFile(name));
+            throw;
+        }
         return;
     }
     std::string twin = ChangeFileExt(name, ".nqn");
@@ -146,6 +159,11 @@ void tBitmap32Resource::Load() {
             LoadFromNQNStream(*Bitmap, stream);
         else
             throw EInvalidGraphic("Image " + filename + " of unknown type.");
+    } catch (EInvalidGraphic& e) {
+        Bitmap->SetSize(0, 0);
+        if (e.Message().find(filename) == std::string::npos) // the unknown-type message names it already
+            e.AddContext(InFile(path));
+        throw;
     } catch (...) {
         Bitmap->SetSize(0, 0);
         throw;

@@ -4,7 +4,9 @@
 #include "graphics/PallixDib32.h"
 #include "graphics/PallixImages32.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 int RoundEven(double value) {
     if (!(value > -2147483648.0 && value < 2147483647.0)) // also NaN
@@ -23,6 +25,17 @@ std::uint32_t OpacityToMasterAlpha(double factor) {
 
 // Sprites ---------------------------------------------------------------------------------------
 
+namespace {
+
+/// A drawing position minus a handle, held far outside any target instead of overflowing: a sprite
+/// at +-2^31 is simply not seen.
+int Offset(int position, int handle) {
+    constexpr std::int64_t Far = 1 << 28;
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{position} - handle, -Far, Far));
+}
+
+} // namespace
+
 void tSimpleSprite::PrepareImage(float alpha) const {
     Image->MasterAlpha = OpacityToMasterAlpha(static_cast<double>(Alpha) * alpha);
     Image->DrawMode = DrawMode;
@@ -33,18 +46,19 @@ void tSimpleSprite::Draw(int x, int y, float alpha) {
     if (!Image || !CurrentCanvas)
         return;
     PrepareImage(alpha);
-    CurrentCanvas->DrawRect(Left, Top, Width, Height, x - HandleX, y - HandleY, *Image);
+    CurrentCanvas->DrawRect(Left, Top, Width, Height, Offset(x, HandleX), Offset(y, HandleY), *Image);
 }
 
 void tSimpleSprite::DrawTo(tBitmap32& target, int x, int y, float alpha) {
     if (!Image)
         return;
     PrepareImage(alpha);
-    target.Draw(x - HandleX, y - HandleY, tRect{Left, Top, Left + Width, Top + Height}, *Image);
+    target.Draw(Offset(x, HandleX), Offset(y, HandleY), tRect{Left, Top, Left + Width, Top + Height}, *Image);
 }
 
 tRect tSimpleSprite::GetBounds(int x, int y) const {
-    return {x - HandleX, y - HandleY, x - HandleX + Width, y - HandleY + Height};
+    const int left = Offset(x, HandleX), top = Offset(y, HandleY);
+    return {left, top, left + Width, top + Height};
 }
 
 tSimpleSprite* tSpriteAnimation::GetFrame(std::int64_t index) const {

@@ -516,8 +516,8 @@ void tPelican::LoadParams(const std::string& Params) {
     auto [position, turns] = SplitAt(Params, ':');
     tSpriteEntity::LoadParams(std::string(position));
     auto [left, right] = SplitAt(turns, ',');
-    Left = LevelListStrToFloat(left);
-    Right = LevelListStrToFloat(right);
+    Left = HoldLevelX(LevelListStrToFloat(left));
+    Right = HoldLevelX(LevelListStrToFloat(right));
 }
 
 void tPelican::Move() {

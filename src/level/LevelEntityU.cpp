@@ -97,8 +97,8 @@ void tLevelEntity::Detach() {
 
 void tLevelEntity::LoadParams(const std::string& Params) {
     auto [x, y] = SplitAt(Params, ',');
-    X = LevelListStrToFloat(x);
-    Y = LevelListStrToFloat(y);
+    X = HoldLevelX(LevelListStrToFloat(x));
+    Y = HoldLevelY(LevelListStrToFloat(y));
 }
 
 void tLevelEntity::Move() {}

@@ -211,7 +211,12 @@ void tLevel::SpawnEntities() {
         std::string name = line.substr(0, at);
         std::string params = at == std::string::npos ? std::string() : line.substr(at + 1);
         if (std::unique_ptr<tLevelEntity> entity = CreateLevelEntity("t" + name, true)) {
-            entity->LoadParams(params);
+            try {
+                entity->LoadParams(params);
+            } catch (EGameError& e) {
+                e.AddContext(" (entity line " + line + ")");
+                throw;
+            }
             Add(std::move(entity));
         }
     }

@@ -3,6 +3,7 @@
 #include "graphics/PallixImages32.h"
 #include "package/Streams.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <climits>
@@ -228,7 +229,7 @@ TImageProp::~TImageProp() = default;
 void TImageProp::DrawInto(tBitmap32& Target) {
     if (!Bitmap) {
         auto picture = std::make_unique<tBitmap32>();
-        LoadFromFile(*picture, ImageName);
+        LoadFromFile(*picture, ImageName); // the level names the line on failure
         Bitmap = std::move(picture);
     }
     Transformation.SrcRect = {0.0, 0.0, static_cast<double>(Bitmap->Width()),
@@ -248,14 +249,42 @@ void TImageProp::DrawInto(tBitmap32& Target) {
 tImagePropList::tImagePropList() = default;
 tImagePropList::~tImagePropList() = default;
 
-void tImagePropList::ParseSection(const std::vector<std::string_view>& Lines) {
+void tImagePropList::ParseSection(const std::vector<std::string_view>& Lines, int FirstLine) {
     TImageProp* current = nullptr;
+    int number = FirstLine;
     for (std::string_view line : Lines) {
-        ApplyLine(line, current);
+        try {
+            ApplyLine(line, number, current);
+        } catch (EGameError& e) {
+            e.AddContext(Where(number, std::string(line)));
+            throw;
+        }
+        if (number != 0) {
+            ++number;
+        }
     }
 }
 
-void tImagePropList::ApplyLine(std::string_view Line, TImageProp*& Current) {
+std::string tImagePropList::Where(int Line, const std::string& Text) const {
+    std::string where = " (";
+    if (Number > 0) {
+        where += "level " + std::to_string(Number) + ", ";
+    }
+    if (Line > 0) {
+        where += "line " + std::to_string(Line) + " of ";
+    }
+    return where + (SourceName.empty() ? std::string("the level list") : SourceName) + ": " + Text + ")";
+}
+
+float HoldLevelX(float X) {
+    return std::clamp(X, LevelMinX, LevelMaxX);
+}
+
+float HoldLevelY(float Y) {
+    return std::clamp(Y, LevelMinY, LevelMaxY);
+}
+
+void tImagePropList::ApplyLine(std::string_view Line, int LineNumber, TImageProp*& Current) {
     std::string_view key, value;
     std::size_t eq = Line.find('=');
     if (eq == std::string_view::npos) {
@@ -267,9 +296,11 @@ void tImagePropList::ApplyLine(std::string_view Line, TImageProp*& Current) {
 
     if (key == "Background") {
         BackgroundName = std::string(value);
+        BackgroundLine = LineNumber;
     } else if (key == "Image") {
         auto prop = std::make_unique<TImageProp>();
         prop->ImageName = std::string(value);
+        prop->Line = LineNumber;
         Current = prop.get();
         Props.push_back(std::move(prop));
     } else if (key == "Matrix") {
@@ -307,14 +338,18 @@ void tImagePropList::ApplyLine(std::string_view Line, TImageProp*& Current) {
     } else if (key == "LevelType") {
         LevelType = LevelListStrToInt(value);
     } else if (key == "StartX") {
-        StartX = LevelListStrToFloat(value);
+        StartX = HoldLevelX(LevelListStrToFloat(value));
     } else if (key == "StartY") {
-        StartY = LevelListStrToFloat(value);
+        StartY = HoldLevelY(LevelListStrToFloat(value));
     } else if (key == "FruitRequired") {
         FruitRequired = LevelListStrToInt(value);
     } else if (key == "ArrivesInBalloon") {
         ArrivesInBalloon = value == "True";
     } else {
+        if (EntityLines.size() >= MaxLevelEntityLines) {
+            throw ELevelTooFull("Too many entities: a level holds at most " +
+                                std::to_string(MaxLevelEntityLines) + " entity lines");
+        }
         std::string k(key), v(value);
         if (OnEntityLine) {
             OnEntityLine(this, k, v);
@@ -326,13 +361,25 @@ void tImagePropList::ApplyLine(std::string_view Line, TImageProp*& Current) {
 void tImagePropList::Compose(tBitmap32& Target) {
     if (!BackgroundBitmap) {
         auto picture = std::make_unique<tBitmap32>();
-        LoadFromFile(*picture, BackgroundName);
+        try {
+            LoadFromFile(*picture, BackgroundName);
+        } catch (EGameError& e) {
+            e.AddContext(BackgroundLine == 0 && BackgroundName.empty()
+                             ? Where(0, "no Background line")
+                             : Where(BackgroundLine, "Background=" + BackgroundName));
+            throw;
+        }
         BackgroundBitmap = std::move(picture);
     }
     BackgroundBitmap->DrawMode = dmOpaque;
     Target.Draw(0, 0, *BackgroundBitmap);
     for (auto& prop : Props) {
-        prop->DrawInto(Target);
+        try {
+            prop->DrawInto(Target);
+        } catch (EGameError& e) {
+            e.AddContext(Where(prop->Line, "Image=" + prop->ImageName));
+            throw;
+        }
     }
 }
 
@@ -348,6 +395,7 @@ void tImagePropList::ReleaseImages() {
 tLevelSet::tLevelSet(int LevelCount) {
     for (int i = 0; i < LevelCount; ++i) {
         auto level = std::make_unique<tImagePropList>();
+        level->Number = i + 1;
         level->OnEntityLine = [this](tImagePropList* Sender, const std::string& Key,
                                      const std::string& Value) {
             if (OnEntityLine) {
@@ -377,7 +425,9 @@ void tLevelSet::LoadFromText(std::string_view Text) {
     for (int index = 0; index < LevelCount(); ++index) {
         std::vector<std::string_view> section;
         auto found = headers.find("[level" + std::to_string(index + 1) + "]");
+        int firstLine = 0;
         if (found != headers.end()) {
+            firstLine = static_cast<int>(found->second) + 2; // 1-based, after the header
             for (std::size_t i = found->second + 1; i < lines.size(); ++i) {
                 if (!lines[i].empty() && lines[i].front() == '[') {
                     break;
@@ -385,7 +435,8 @@ void tLevelSet::LoadFromText(std::string_view Text) {
                 section.push_back(lines[i]);
             }
         }
-        Levels[index]->ParseSection(section);
+        Levels[index]->SourceName = SourceName;
+        Levels[index]->ParseSection(section, firstLine);
         if (OnLevelLoaded) {
             OnLevelLoaded(index);
         }

@@ -32,6 +32,7 @@ public:
     TImageProp& operator=(const TImageProp&) = delete;
 
     std::unique_ptr<tBitmap32> Bitmap; ///< loaded on the first draw, freed by ReleaseImages
+    int Line = 0;                      ///< of its "Image" line in the level list (1-based), for messages
     bool Solid = false;
     std::string ImageName;
     tAffineTransformation Transformation;
@@ -60,17 +61,42 @@ public:
     std::unique_ptr<tBitmap32> BackgroundBitmap;
     std::vector<std::unique_ptr<TImageProp>> Props;
     std::vector<std::string> EntityLines;
+    /// Where the description comes from, for messages: its level number, the level list's name and the
+    /// line of its "Background" (0 when unknown).
+    int Number = 0;
+    std::string SourceName;
+    int BackgroundLine = 0;
 
     /// Applies each line of a section in order; a number that does not convert raises EConvertError
-    /// and leaves the lines before it applied.
-    void ParseSection(const std::vector<std::string_view>& Lines);
+    /// and leaves the lines before it applied. FirstLine is the number of the section's first line in
+    /// the level list, which the error names with the level.
+    void ParseSection(const std::vector<std::string_view>& Lines, int FirstLine = 0);
+    /// " (level N, line L of the level list: text)": where a level list line stands, for messages.
+    std::string Where(int Line, const std::string& Text) const;
     /// Background as an opaque copy at (0, 0), then every prop in file order.
     void Compose(tBitmap32& Target);
     /// Frees the background and every prop's picture; a later Compose loads them again.
     void ReleaseImages();
 
 private:
-    void ApplyLine(std::string_view Line, TImageProp*& Current);
+    void ApplyLine(std::string_view Line, int LineNumber, TImageProp*& Current);
+};
+
+/// The most entity lines one level may have; a level with more is refused as it is read (the bodies
+/// of crates and fruit cost time for each pair, and real levels have a dozen).
+constexpr std::size_t MaxLevelEntityLines = 256;
+
+/// Positions a level may give (start and entities) are held to one screen's width and height around
+/// the 800 x 600 level, so that nothing is placed where the game's whole-pixel drawing would overflow or
+/// where the balloon would never arrive.
+constexpr float LevelMinX = -800.0f, LevelMaxX = 1600.0f, LevelMinY = -600.0f, LevelMaxY = 1200.0f;
+float HoldLevelX(float X);
+float HoldLevelY(float Y);
+
+/// A level with more than MaxLevelEntityLines entity lines.
+class ELevelTooFull : public EGameError {
+public:
+    using EGameError::EGameError;
 };
 
 /// Every level description of the game, read once from the level list.
@@ -84,6 +110,8 @@ public:
     tEntityLineEvent OnEntityLine;
     std::vector<std::unique_ptr<tImagePropList>> Levels;
     tLevelLoadedEvent OnLevelLoaded;
+    /// The name of the level list, in messages.
+    std::string SourceName = "Media\\VaskBackGrounds.txt";
 
     int LevelCount() const { return static_cast<int>(Levels.size()); }
     /// Reads the stream from its position to the end and fills level Index from section "[level" Index + 1

@@ -104,7 +104,13 @@ TEST_F(ImageResources, DamagedPicturesLeaveAnEmptyBitmapAndUnloadAllowsAnotherTr
     WriteBytes("bad.nqn", {'N', 'Q', 'N', 0x1A, 9});
     Define("tBitmap32Resource\nbegin\nName=Bad\nfilename=bad.png\nend\n"
            "tBitmap32Resource\nbegin\nName=BadNqn\nfilename=bad.nqn\nend\n");
-    EXPECT_THROW(FindBitmap("Bad"), EInvalidGraphic);
+    try {
+        FindBitmap("Bad");
+        FAIL() << "no exception";
+    } catch (const EInvalidGraphic& e) { // the decoder's own text, then the file
+        EXPECT_EQ(std::string(e.what()).rfind("PNG: ", 0), 0u) << e.what();
+        EXPECT_NE(std::string(e.what()).find(" in \"bad.png\""), std::string::npos) << e.what();
+    }
     EXPECT_TRUE(FindBitmap("Bad")->Empty());
     // Data the codec refuses: nothing reported, the bitmap stays as it was.
     EXPECT_TRUE(FindBitmap("BadNqn")->Empty());
@@ -168,6 +174,13 @@ TEST_F(ImageResources, LoadFromFileUsesTheHooksAndTheNqnTwin) {
     tBitmap32 untouched(1, 1);
     LoadFromFile(untouched, "scr/notes.txt"); // unknown extension: nothing loaded, nothing raised
     EXPECT_EQ(untouched.Width(), 1);
+    WriteBytes("scr/empty.png", {});
+    try {
+        LoadFromFile(b, "scr/empty.png");
+        FAIL() << "no exception";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_STREQ(e.what(), "PNG: not a PNG file in \"scr/empty.png\"");
+    }
     try {
         LoadFromFile(b, "scr/none.png");
         FAIL() << "no exception";

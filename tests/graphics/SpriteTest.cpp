@@ -220,6 +220,33 @@ TEST_F(Sprites, DrawingPlacesTheHandleAndSetsTheModes) {
     EXPECT_EQ(direct.Pixel(7, 7), 0u);
 }
 
+TEST_F(Sprites, PositionsAtTheEndsOfTheIntegerRangeDrawNothingAndDoNotOverflow) {
+    Define("tSimpleSpriteResource\nbegin\n Name = Wide\n ImageName = Sheet\n Width = 10\n Height = 20\n"
+           " HandleX = -32\n HandleY = 63\nend\n");
+    tSimpleSprite* s = FindSprite("Wide");
+    tBitmap32 target(64, 64);
+    target.Clear(0xFF000000);
+    tXCanvas canvas(&target);
+    {
+        tCurrentCanvasScope scope(canvas);
+        for (float v : {3e38f, -3e38f, -5e9f, 2147483520.0f, -2147483648.0f}) {
+            s->DrawAt(v, v, 1.0f);
+            s->DrawAt(v, 10.0f, 1.0f);
+            s->DrawAt(10.0f, v, 1.0f);
+        }
+    }
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(target.Pixel(x, y), 0xFF000000u) << x << "," << y;
+    tBitmap32 direct(64, 64);
+    s->DrawTo(direct, 2147483647, -2147483647 - 1, 1.0f);
+    EXPECT_TRUE(std::all_of(direct.Bits(), direct.Bits() + 64 * 64, [](tColor32 c) { return c == 0; }));
+    const tRect far = s->GetBounds(2147483647, -2147483647 - 1);
+    EXPECT_GT(far.Left, 1 << 20);
+    EXPECT_LT(far.Top, -(1 << 20));
+    EXPECT_EQ(far.Right - far.Left, 10);
+}
+
 TEST_F(Sprites, DefinitionsAndLookUpMessages) {
     Define("tSpriteAnimationResource\nbegin\n Name = Walk\n AnimationKind = SAPINGPONG\n FrameNames {\n"
            "  'W0'\n  'W1'\n }\nend\n"

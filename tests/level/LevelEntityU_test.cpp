@@ -1,6 +1,7 @@
 #include "LevelFixtures.h"
 
 #include "graphics/PallixDib32.h"
+#include "levelsets/ImageConstructorU.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,16 @@ TEST_F(EntityTest, LoadParamsReadsXAndY) {
     EXPECT_EQ(e.Y, 100.0f);
     EXPECT_THROW(e.LoadParams("12;4"), EConvertError);
     EXPECT_THROW(e.LoadParams(""), EConvertError);
+    // Absurd positions are held to one screen around the level.
+    e.LoadParams("-3e38,-3e38");
+    EXPECT_EQ(e.X, LevelMinX);
+    EXPECT_EQ(e.Y, LevelMinY);
+    e.LoadParams("100,-5e9");
+    EXPECT_EQ(e.X, 100.0f);
+    EXPECT_EQ(e.Y, LevelMinY);
+    e.LoadParams("1e30,3e9");
+    EXPECT_EQ(e.X, LevelMaxX);
+    EXPECT_EQ(e.Y, LevelMaxY);
 }
 
 // Sprite entities, dust and score numbers ------------------------------------------------------------

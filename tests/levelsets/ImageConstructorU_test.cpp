@@ -91,7 +91,9 @@ TEST(LevelListSections, MissingLevelKeepsDefaultsAndCannotCompose) {
         level3->Compose(target);
         FAIL() << "composing without a background must fail";
     } catch (const EGameError& e) {
-        EXPECT_STREQ(e.what(), "tBitmap32.LoadFromFile No file found : ");
+        EXPECT_STREQ(e.what(),
+                     "tBitmap32.LoadFromFile No file found :  (level 3, Media\\VaskBackGrounds.txt: "
+                     "no Background line)");
     }
 }
 
@@ -203,14 +205,22 @@ TEST(LevelListNumbers, FloatsAndIntegers) {
     }
 }
 
-TEST(LevelListErrors, BadNumbersNameTheirTextAndStopTheRead) {
-    EXPECT_EQ(ConvertMessage("[level1]\nStartX=12,5\n"), "'12,5' is not a valid floating point value");
-    EXPECT_EQ(ConvertMessage("[level1]\nLevelType=two\n"), "'two' is not a valid integer value");
-    EXPECT_EQ(ConvertMessage("[level1]\nFruitRequired=\n"), "'' is not a valid integer value");
+TEST(LevelListErrors, BadNumbersNameTheirTextLevelAndLineAndStopTheRead) {
+    const std::string list = "Media\\VaskBackGrounds.txt";
+    EXPECT_EQ(ConvertMessage("[level1]\nStartX=12,5\n"),
+              "'12,5' is not a valid floating point value (level 1, line 2 of " + list + ": StartX=12,5)");
+    EXPECT_EQ(ConvertMessage("; levels\n[level1]\n[level2]\nStartX=1\nLevelType=two\n"),
+              "'two' is not a valid integer value (level 2, line 5 of " + list + ": LevelType=two)");
+    EXPECT_EQ(ConvertMessage("[level1]\r\nFruitRequired=\r\n"),
+              "'' is not a valid integer value (level 1, line 2 of " + list + ": FruitRequired=)");
     EXPECT_EQ(ConvertMessage("[level1]\nImage=a.png\nMatrix=(1,0,3)\n"),
-              "'' is not a valid floating point value");
-    EXPECT_EQ(ConvertMessage("[level1]\nImage=a.png\nMatrix=(1,0,x,0,1,0)\n"),
-              "'x' is not a valid floating point value");
+              "'' is not a valid floating point value (level 1, line 3 of " + list + ": Matrix=(1,0,3))");
+    EXPECT_EQ(ConvertMessage("[level1]\nImage=a.png\nMatrix=(1,0,x,0,1,0)\n")
+                  .rfind("'x' is not a valid floating point value (level 1, line 3", 0),
+              0u);
+    EXPECT_EQ(ConvertMessage("[level7]\nStartY=nan\n")
+                  .rfind("'nan' is not a valid floating point value (level 7, ", 0),
+              0u);
 
     tLevelSet set(5);
     std::vector<int> loaded;
@@ -302,7 +312,20 @@ TEST(LevelCompose, ReleaseImagesFreesAndMissingPicturesNameThemselves) {
         l->Compose(target);
         FAIL() << "a missing prop picture must fail";
     } catch (const EGameError& e) {
-        EXPECT_STREQ(e.what(), "tBitmap32.LoadFromFile No file found : Media/Props/none-such.png");
+        EXPECT_STREQ(e.what(),
+                     "tBitmap32.LoadFromFile No file found : Media/Props/none-such.png (level 1, line 3 "
+                     "of Media\\VaskBackGrounds.txt: Image=Media/Props/none-such.png)");
+    }
+    // An empty name says which line gave it.
+    auto empty = Load("[level1]\nBackground=bg.png\nImage=a.png\nImage=\n");
+    empty.Set->GetLevel(0)->BackgroundBitmap = Filled(2, 2, 0xFF000000);
+    empty.Set->GetLevel(0)->Props[0]->Bitmap = Filled(1, 1, 0);
+    try {
+        empty.Set->GetLevel(0)->Compose(target);
+        FAIL() << "an empty prop name must fail";
+    } catch (const EGameError& e) {
+        EXPECT_STREQ(e.what(), "tBitmap32.LoadFromFile No file found :  (level 1, line 4 of "
+                               "Media\\VaskBackGrounds.txt: Image=)");
     }
     EXPECT_EQ(l->Props[0]->Bitmap, nullptr);
     l->Props[0]->Bitmap = Filled(1, 1, 0);
@@ -330,4 +353,42 @@ TEST(LevelCompose, DegeneratePropsDrawNothing) {
             EXPECT_EQ(target.Pixel(x, y), 0xFF000000u) << x << "," << y;
         }
     }
+}
+
+TEST(LevelListLimits, AbsurdPositionsAreHeldAndOverfullLevelsRefused) {
+    struct tCase {
+        const char* Line;
+        float X, Y;
+    };
+    const tCase cases[] = {
+        {"StartX=1e30", LevelMaxX, 572.0f}, {"StartX=-3e38", LevelMinX, 572.0f},
+        {"StartY=-5e9", 400.0f, LevelMinY}, {"StartY=2147483648", 400.0f, LevelMaxY},
+        {"StartX=1599.5", 1599.5f, 572.0f}, {"StartY=-600", 400.0f, -600.0f},
+    };
+    for (const tCase& c : cases) {
+        auto r = Load(std::string("[level1]\n") + c.Line + "\n");
+        EXPECT_EQ(r.Set->GetLevel(0)->StartX, c.X) << c.Line;
+        EXPECT_EQ(r.Set->GetLevel(0)->StartY, c.Y) << c.Line;
+    }
+    EXPECT_EQ(HoldLevelX(-3e38f), LevelMinX);
+    EXPECT_EQ(HoldLevelY(-5e9f), LevelMinY);
+    EXPECT_EQ(HoldLevelX(250.0f), 250.0f);
+
+    std::string full = "[level1]\nBox=1,2\n[level2]\nBackground=b.png\n";
+    for (std::size_t i = 0; i < MaxLevelEntityLines; ++i) {
+        full += "Box=" + std::to_string(i) + ",100\n";
+    }
+    auto r = Load(full); // exactly as many as a level holds
+    EXPECT_EQ(r.Set->GetLevel(1)->EntityLines.size(), MaxLevelEntityLines);
+    tLevelSet set(3);
+    try {
+        set.LoadFromText(full + "Box=1,1\n");
+        FAIL() << "one entity line too many must be refused";
+    } catch (const ELevelTooFull& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Too many entities: a level holds at most " + std::to_string(MaxLevelEntityLines) +
+                      " entity lines (level 2, line " + std::to_string(MaxLevelEntityLines + 5) +
+                      " of Media\\VaskBackGrounds.txt: Box=1,1)");
+    }
+    EXPECT_EQ(set.GetLevel(0)->EntityLines.size(), 1u);
 }
