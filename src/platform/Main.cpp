@@ -21,6 +21,7 @@
 #include "platform/SdlGamepad.h"
 #include "platform/SdlWindow.h"
 #include "replay/ReplayRecorder.h"
+#include "resources/GameCast.h"
 #include "resources/PallixResources.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
@@ -124,7 +125,10 @@ tStartUpHooks MakeStartUpHooks() {
         StartSound();
     };
     hooks.StartTitleMusic = [] { StartMusic(TitleMusicFile, TitleMusicLoops, 1); };
-    hooks.LoadResourceDefinitions = [] { LoadAllResourceDefinitions(); };
+    hooks.LoadResourceDefinitions = [] {
+        LoadAllResourceDefinitions();
+        CheckGameCast(); // a missing, miscast or empty resource stops loading here, named
+    };
     hooks.MakeRuntimeResources = [](const std::function<void(int)>& progress) {
         MakeRuntimeResources(progress);
     };

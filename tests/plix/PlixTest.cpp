@@ -228,12 +228,12 @@ TEST_F(Plix, ResourcesListsClassNameAndSource) {
 
 TEST_F(Plix, CheckLoadsEverythingAndReportsEachFailure) {
     WritePackage(false);
-    tRun good = Run("check pkg/Media.Plix");
+    tRun good = Run("check --no-cast pkg/Media.Plix"); // a stand-in package, not the game's
     EXPECT_EQ(good.Status, 0) << good.Out;
     EXPECT_NE(good.Out.find("7 resources checked, 0 failed"), std::string::npos) << good.Out;
 
     WritePackage(true);
-    tRun bad = Run("check pkg/Media.Plix");
+    tRun bad = Run("check --no-cast pkg/Media.Plix");
     EXPECT_EQ(bad.Status, 1) << bad.Out;
     EXPECT_NE(bad.Out.find(
                   "FAILED tSimpleSpriteResource Lost (Media/Art/Art.dukres): Couldn't find resource Ghost"),
@@ -241,6 +241,13 @@ TEST_F(Plix, CheckLoadsEverythingAndReportsEachFailure) {
         << bad.Out;
     EXPECT_NE(bad.Out.find("unknown class 'twhatever' skipped"), std::string::npos) << bad.Out;
     EXPECT_NE(bad.Out.find("8 resources checked, 1 failed"), std::string::npos) << bad.Out;
+
+    // Without --no-cast the game's own cast is checked too: this package has none of it.
+    tRun cast = Run("check pkg/Media.Plix");
+    EXPECT_EQ(cast.Status, 1) << cast.Out;
+    EXPECT_NE(cast.Out.find("FAILED game cast: Couldn't find sprite animation resource TolvekStopLeft\n"),
+              std::string::npos)
+        << cast.Out;
 }
 
 TEST_F(Plix, RenderWritesImagesSpritesAnimationStripsAndText) {

@@ -5,6 +5,7 @@
 #include "graphics/PallixImages32.h"
 #include "graphics/PallixSprites32.h"
 #include "package/PackageFiles.h"
+#include "resources/GameCast.h"
 #include "resources/ObjectStorage.h"
 #include "resources/PallixResources.h"
 #ifdef PLIX_WITH_SOUND
@@ -27,7 +28,9 @@ constexpr const char* Usage =
     "usage: plix list PKG                  entries with sizes and methods\n"
     "       plix cat PKG NAME              an entry's bytes to stdout (loose files beside PKG win)\n"
     "       plix resources PKG             every declared resource: class, name, source file\n"
-    "       plix check PKG                 load every resource, report each failure (exit 1 if any)\n"
+    "       plix check [--no-cast] PKG     load every resource, report each failure and every resource\n"
+    "                                      the game needs that is missing, miscast or empty (exit 1 if\n"
+    "                                      any); --no-cast for a package that is not the game's\n"
     "       plix render PKG NAME OUT.png   an image, a sprite, or an animation as a strip of frames\n"
     "       plix render PKG --font NAME --text TEXT OUT.png\n";
 
@@ -100,7 +103,7 @@ int Resources(const std::string& path) {
     return 0;
 }
 
-int Check(const std::string& path) {
+int Check(const std::string& path, bool cast) {
     LoadDefinitions(path);
 #ifdef PLIX_WITH_SOUND
     // Samples load through the mixer's file callbacks, which only a started sound system has; with
@@ -136,6 +139,14 @@ int Check(const std::string& path) {
         }
     }
     std::printf("%zu resources checked, %d failed\n", all.size(), failed);
+    if (cast) {
+        // What the game itself checks before it starts: every name it looks up, of the right class.
+        const std::vector<std::string> problems = GameCastProblems();
+        for (const std::string& p : problems)
+            std::printf("FAILED game cast: %s\n", p.c_str());
+        std::printf("game cast: %zu problems\n", problems.size());
+        failed += static_cast<int>(problems.size());
+    }
 #ifdef PLIX_WITH_SOUND
     StopSound();
 #endif
@@ -294,7 +305,9 @@ int main(int argc, char** argv) {
         if (command == "resources" && args.size() == 2)
             return Resources(pkg);
         if (command == "check" && args.size() == 2)
-            return Check(pkg);
+            return Check(pkg, true);
+        if (command == "check" && args.size() == 3 && args[1] == "--no-cast")
+            return Check(args[2], false);
         if (command == "render" && args.size() >= 4)
             return Render({args.begin() + 1, args.end()});
         throw tUsageError{};
