@@ -4,6 +4,7 @@
 #include "SpriteSheet.h"
 #include "Subject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -67,17 +68,30 @@ Picture Backdrop(const Palette& pal) {
     return pic;
 }
 
-Frame CloudSprite(const Palette& pal, double w, double h, double haze, std::uint32_t seed) {
-    int pw = int(w + 30), ph = int(h * 2 + 30);
+/// A cloud that sits whole inside its frame; opacity below 1 lets what lies behind show through.
+Frame CloudSprite(const Palette& pal, double w, double h, double opacity, std::uint32_t seed) {
+    const int pw = int(w + 30), ph = int(h * 2 + 30);
+    // Drawn on a large canvas first to find how far its puffs reach, then scaled into the frame.
+    Picture big(pw * 2, ph * 2);
+    {
+        Pen pen(big);
+        Cloud(pen, pal, pw, ph + h * 0.2, w, h, seed);
+    }
+    int x, y, bw, bh;
+    big.InkBounds(x, y, bw, bh);
+    const double margin = 3;
+    const double scale = std::min({1.0, (pw - 2 * margin) / bw, (ph - 2 * margin) / bh});
     Picture pic(pw, ph);
     {
         Pen pen(pic);
-        Cloud(pen, pal, pw / 2.0, ph / 2.0 + h * 0.2, w, h, seed);
+        cairo_translate(pen, pw / 2.0, ph / 2.0);
+        cairo_scale(pen, scale, scale);
+        cairo_translate(pen, -(x + bw / 2.0), -(y + bh / 2.0));
+        Cloud(pen, pal, pw, ph + h * 0.2, w, h, seed);
     }
-    if (haze > 0) {
-        // Far clouds fade into the sky.
+    if (opacity < 1) {
         Picture faded(pw, ph);
-        faded.Blit(pic, 0, 0, 1.0 - haze);
+        faded.Blit(pic, 0, 0, opacity);
         return {std::move(faded), pw / 2, ph / 2};
     }
     return {std::move(pic), pw / 2, ph / 2};
@@ -163,13 +177,15 @@ void MakeMiniGame(SubjectContext& ctx) {
                      Backdrop(pal));
 
     SpriteSheet sheet("MiniGameSprites", "Media/MiniGame/MiniGameSprites.png", Dukres, Group);
-    // Clouds stay under 300 x 300 with centred handles, so they never pop in as they wrap.
-    sheet.Sprite("cloudc1", CloudSprite(pal, 150, 46, 0.35, 1));
-    sheet.Sprite("cloudc2", CloudSprite(pal, 190, 52, 0.35, 2));
-    sheet.Sprite("cloudb1", CloudSprite(pal, 220, 66, 0.12, 3));
-    sheet.Sprite("cloudb2", CloudSprite(pal, 200, 60, 0.12, 4));
-    sheet.Sprite("clouda1", CloudSprite(pal, 270, 84, 0, 5));
-    sheet.Sprite("clouda2", CloudSprite(pal, 250, 80, 0, 6));
+    // Clouds stay under 300 x 300 with centred handles, so they never pop in as they wrap. Far clouds
+    // fade into the sky; the middle and near ones also pass in front of the balloon, so they are thin
+    // enough for it to show through (the near ones most of all: they cross it fastest).
+    sheet.Sprite("cloudc1", CloudSprite(pal, 150, 46, 0.65, 1));
+    sheet.Sprite("cloudc2", CloudSprite(pal, 190, 52, 0.65, 2));
+    sheet.Sprite("cloudb1", CloudSprite(pal, 220, 66, 0.6, 3));
+    sheet.Sprite("cloudb2", CloudSprite(pal, 200, 60, 0.6, 4));
+    sheet.Sprite("clouda1", CloudSprite(pal, 270, 84, 0.42, 5));
+    sheet.Sprite("clouda2", CloudSprite(pal, 250, 80, 0.42, 6));
     {
         std::vector<Frame> frames;
         frames.push_back(MiniBalloon(pal));
