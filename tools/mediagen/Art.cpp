@@ -213,7 +213,8 @@ void WoodPanel(cairo_t* cr, const Palette& pal, double x, double y, double w, do
     SetColour(cr, Hex(0x000000, 0.3));
     cairo_fill(cr);
     RoundedRect(cr, x, y, w, h, radius);
-    FillShaded(cr, pal["wood"], y, y + h, 0.25, 0.25);
+    // A dark walnut, so that light lettering on it reads at a glance.
+    FillShaded(cr, Mix(pal["wood"], pal["outline"], 0.52), y, y + h, 0.25, 0.25);
     cairo_clip_preserve(cr);
     // Grain: long gentle curves.
     ArtRandom rnd(std::uint32_t(w * 31 + h * 7));
@@ -639,37 +640,35 @@ void Star(cairo_t* cr, double cx, double cy, double r1, double r2, double rotati
 }
 
 TextStyle TitleStyle(const Palette& pal, double size) {
-    TextStyle s{"Lobster Two:style=Bold Italic",
-                size,
-                Lighter(pal["banana"], 0.5),
-                pal["orange"],
-                size * 0.09,
-                pal["outline"],
-                size * 0.05,
-                size * 0.06};
+    TextStyle s{DisplayFace,   size,        Lighter(pal["banana"], 0.5),
+                pal["orange"], size * 0.09, pal["outline"],
+                size * 0.05,   size * 0.06};
     return s;
 }
 
 TextStyle HeadingStyle(const Palette& pal, double size) {
-    return {"Cabin Sketch:style=Bold",
-            size,
-            Hex(0xffffff),
-            pal["banana"],
-            size * 0.08,
-            pal["outline"],
-            size * 0.04,
-            size * 0.05};
+    return {
+        DisplayFace,    size,        Hex(0xffffff), Lighter(pal["banana"], 0.35), std::max(2.0, size * 0.1),
+        pal["outline"], size * 0.04, size * 0.05};
+}
+
+TextStyle InkTitleStyle(const Palette& pal, double size) {
+    TextStyle s{DisplayFace, size, Hex(0x8a2c10), Hex(0x5a1c08)};
+    s.ShadowDx = s.ShadowDy = size * 0.03;
+    s.ShadowColour = Hex(0xffffff, 0.5);
+    return s;
 }
 
 TextStyle BodyStyle(const Palette& pal, double size) {
-    TextStyle s{"Comic Neue:style=Bold", size, pal["ink"], pal["ink"]};
+    TextStyle s{TextFace, size, pal["ink"], pal["ink"]};
     s.LineHeight = size * 1.22;
     return s;
 }
 
 TextStyle LabelStyle(const Palette& pal, double size) {
-    return {"Bebas Neue:style=Bold", size,        Hex(0xffffff), Lighter(pal["banana"], 0.2), size * 0.07,
-            pal["outline"],          size * 0.04, size * 0.05};
+    return {
+        DisplayFace,    size,        Hex(0xffffff), Lighter(pal["banana"], 0.2), std::max(2.0, size * 0.09),
+        pal["outline"], size * 0.04, size * 0.05};
 }
 
 Picture Downsample(const Picture& big) {

@@ -71,10 +71,16 @@ void Cloud(cairo_t* cr, const Palette& pal, double cx, double cy, double w, doub
 void Star(cairo_t* cr, double cx, double cy, double r1, double r2, double rotation);
 
 /// Lettering styles of the house.
-TextStyle TitleStyle(const Palette& pal, double size);   ///< Lobster, gold with a thick dark outline
-TextStyle HeadingStyle(const Palette& pal, double size); ///< Cabin Sketch, warm on dark outline
-TextStyle BodyStyle(const Palette& pal, double size);    ///< Comic Neue, dark ink for parchment
-TextStyle LabelStyle(const Palette& pal, double size);   ///< Bebas Neue, bright with outline
+/// The game's two faces: every heading, label and number in the display face, every sentence and
+/// small label in the text face.
+inline constexpr const char* DisplayFace = "Lobster Two:style=Bold Italic";
+inline constexpr const char* TextFace = "Comic Neue:style=Bold";
+TextStyle TitleStyle(const Palette& pal, double size); ///< display face, gold with a thick dark outline
+TextStyle HeadingStyle(const Palette& pal,
+                       double size); ///< display face, white to pale gold on a dark outline
+TextStyle InkTitleStyle(const Palette& pal, double size); ///< display face in dark red ink, for parchment
+TextStyle BodyStyle(const Palette& pal, double size);     ///< text face, dark ink for parchment
+TextStyle LabelStyle(const Palette& pal, double size);    ///< display face, bright with outline
 
 /// Pictures drawn at double size and halved look smoother; this draws at factor 2 and scales down.
 Picture Downsample(const Picture& big);

@@ -83,16 +83,33 @@ Frame LetterFrame(const Palette& pal, TextPainter& text, char letter, double pha
     return {std::move(pic), 20, 20};
 }
 
+/// A sparkle of the selected menu item and the intro pages' corner: a bright four-point star in a
+/// warm halo, big enough that the seven round the chosen item make it stand out at a glance.
 Frame FireFly(const Palette& pal) {
-    Picture pic(16, 16);
+    Picture pic(40, 40);
     {
         Pen pen(pic);
-        Glow(pen, 8, 8, 8, WithAlpha(pal["sun"], 0.9));
-        Ellipse(pen, 8, 8, 2, 2);
+        Glow(pen, 20, 20, 19, WithAlpha(pal["sun"], 0.6));
+        // Long thin rays, then a short diagonal pair.
+        for (int k = 0; k < 2; ++k) {
+            const double r1 = k == 0 ? 17 : 9, r2 = k == 0 ? 2.6 : 1.8, turn = k == 0 ? 0 : M_PI / 4;
+            for (int i = 0; i < 8; ++i) {
+                const double a = turn + i * M_PI / 4;
+                const double r = i % 2 ? r2 : r1;
+                if (i == 0)
+                    cairo_move_to(pen, 20 + r * std::cos(a), 20 + r * std::sin(a));
+                else
+                    cairo_line_to(pen, 20 + r * std::cos(a), 20 + r * std::sin(a));
+            }
+            cairo_close_path(pen);
+            SetColour(pen, Hex(0xffffff, k == 0 ? 1.0 : 0.85));
+            cairo_fill(pen);
+        }
+        Ellipse(pen, 20, 20, 3.2, 3.2);
         SetColour(pen, Hex(0xffffff));
         cairo_fill(pen);
     }
-    return {std::move(pic), 8, 8};
+    return {std::move(pic), 20, 20};
 }
 
 void MakeHud(SubjectContext& ctx) {

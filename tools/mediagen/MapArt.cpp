@@ -143,7 +143,7 @@ Picture MapPicture(const Palette& pal, TextPainter& text, const std::vector<Poin
     cairo_set_dash(pen, nullptr, 0, 0);
     cairo_path_destroy(route);
     // A stepping stone at every level, with its number.
-    TextStyle number{"Bebas Neue:style=Bold", 12, Hex(0xffffff), Hex(0xffffff), 1.5, pal["outline"]};
+    TextStyle number{TextFace, 12, Hex(0xffffff), Hex(0xffffff), 1.5, pal["outline"]};
     for (std::size_t i = 0; i < points.size(); ++i) {
         auto [x, y] = points[i];
         Ellipse(pen, x, y, 7, 6);

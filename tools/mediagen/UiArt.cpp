@@ -37,9 +37,23 @@ Frame Panel(int w, int h, Draw draw) {
 
 void SmallLabel(cairo_t* cr, TextPainter& text, const Palette& pal, double x, double y, const std::string& s,
                 Align align = Align::Centre) {
-    TextStyle style{
-        "Comic Neue:style=Bold", 18, Hex(0xffffff), Lighter(pal["banana"], 0.3), 2.2, pal["outline"], 1, 1.5};
+    TextStyle style{TextFace, 18, Hex(0xffffff), Lighter(pal["banana"], 0.3), 2.4, pal["outline"], 1, 1.5};
     text.Draw(cr, style, x, y, s, align);
+}
+
+/// A title on a dark carved plate let into the wood, centred on x 0 with its baseline at y.
+void PlateTitle(cairo_t* cr, TextPainter& text, const Palette& pal, double y, const std::string& s,
+                double size) {
+    const TextStyle style = TitleStyle(pal, size);
+    double ascent, descent;
+    text.Metrics(style, ascent, descent);
+    const double w = text.Width(style, s) + size * 0.9;
+    const double top = y - ascent * 0.82 - 6, h = ascent * 0.82 + descent * 0.6 + 12;
+    RoundedRect(cr, -w / 2, top, w, h, h / 3);
+    SetColour(cr, Hex(0x1a0e06, 0.72));
+    cairo_fill_preserve(cr);
+    Outline(cr, 2, WithAlpha(pal["wood-light"], 0.5));
+    text.Draw(cr, style, 0, y, s, Align::Centre);
 }
 
 Frame HelpPanel(const Palette& pal, TextPainter& text, const Words& words) {
@@ -59,7 +73,7 @@ Frame HelpText(const Palette& pal, TextPainter& text, const Words& words, const 
     Picture pic(364, 150);
     {
         Pen pen(pic);
-        TextStyle title = TitleStyle(pal, 30);
+        TextStyle title = InkTitleStyle(pal, 30);
         text.Draw(pen, title, 182, 32, Word(words, name + ".title"), Align::Centre);
         TextStyle body = BodyStyle(pal, 17);
         body.LineHeight = 20;
@@ -69,14 +83,17 @@ Frame HelpText(const Palette& pal, TextPainter& text, const Words& words, const 
     return {std::move(pic), 182, 75 + 29};
 }
 
+/// The help pages stand at the menu's centre: their top stays clear of the logo's "the monkey" above, and
+/// the middle of the parchment, where the pointer rests after choosing "Help", is left free of text.
 Frame HowToPlay(const Palette& pal, TextPainter& text, const Words& words, const std::string& name) {
     return Panel(440, 400, [&](cairo_t* cr) {
-        WoodPanel(cr, pal, -220, -200, 440, 400, 26);
-        Parchment(cr, pal, -198, -150, 396, 296, 14);
-        text.Draw(cr, TitleStyle(pal, 42), 0, -160, Word(words, name + ".title"), Align::Centre);
-        TextStyle body = BodyStyle(pal, 18);
-        body.LineHeight = 22;
-        text.DrawBlock(cr, body, -178, -118, 356, Word(words, name + ".text"));
+        WoodPanel(cr, pal, -220, -166, 440, 366, 26);
+        PlateTitle(cr, text, pal, -126, Word(words, name + ".title"), 34);
+        Parchment(cr, pal, -198, -104, 396, 250, 14);
+        TextStyle body = BodyStyle(pal, 17);
+        body.LineHeight = 21;
+        text.DrawBlock(cr, body, -180, -80, 360, Word(words, name + ".upper"));
+        text.DrawBlock(cr, body, -180, 60, 360, Word(words, name + ".lower"));
         RoundButton(cr, pal, 0, 171, 16, pal["leaf-light"],
                     name == "HowToPlay1" ? ButtonMark::Arrow : ButtonMark::Tick);
     });
@@ -86,7 +103,7 @@ Frame QuitQuery(const Palette& pal, TextPainter& text, const Words& words) {
     return Panel(320, 170, [&](cairo_t* cr) {
         WoodPanel(cr, pal, -160, -85, 320, 170, 22);
         Parchment(cr, pal, -140, -66, 280, 70, 10);
-        text.Draw(cr, HeadingStyle(pal, 30), 0, -20, Word(words, "quit.title"), Align::Centre);
+        text.Draw(cr, InkTitleStyle(pal, 30), 0, -20, Word(words, "quit.title"), Align::Centre);
         // value 1 (left): stay; value 2 (right): quit.
         RoundButton(cr, pal, -78, 50, 16, pal["leaf-light"], ButtonMark::Tick);
         RoundButton(cr, pal, 76, 50, 16, pal["red"], ButtonMark::Cross);
@@ -143,8 +160,10 @@ void ChoiceBox(cairo_t* cr, const Palette& pal, double x0, double y0, double x1,
 
 Frame OptionsMenu(const Palette& pal, TextPainter& text, const Words& words) {
     return Panel(360, 400, [&](cairo_t* cr) {
-        WoodPanel(cr, pal, -180, -200, 360, 400, 26);
-        text.Draw(cr, TitleStyle(pal, 40), 0, -150, Word(words, "options.title"), Align::Centre);
+        // The top stays clear of the logo's "the monkey"; the pointer rests at (0, 40) after choosing
+        // "Options" with the keys, so the labels of the two choices end short of it.
+        WoodPanel(cr, pal, -180, -170, 360, 370, 26);
+        PlateTitle(cr, text, pal, -134, Word(words, "options.title"), 28);
         SmallLabel(cr, text, pal, -125, -108, Word(words, "options.sound"), Align::Left);
         SliderTrack(cr, pal, -87);
         SmallLabel(cr, text, pal, -125, -21, Word(words, "options.music"), Align::Left);
@@ -167,7 +186,8 @@ Frame ContinueQuery(const Palette& pal, TextPainter& text, const Words& words) {
         for (int i = 0; i < 2; ++i) {
             double y = i * 51;
             RoundedRect(cr, -135, y - 16, 268, 34, 12);
-            FillShaded(cr, i == 0 ? pal["leaf"] : pal["orange"], y - 16, y + 18, 0.3, 0.3);
+            FillShaded(cr, i == 0 ? pal["leaf-dark"] : Mix(pal["orange"], pal["outline"], 0.45), y - 16,
+                       y + 18, 0.3, 0.3);
             Outline(cr, 2.5, pal["outline"]);
             TextStyle label = HeadingStyle(pal, 20);
             text.Draw(cr, label, -1, y + 8, Word(words, keys[i]), Align::Centre);
@@ -248,11 +268,12 @@ void MakePopups(SubjectContext& ctx) {
     for (const char* name :
          {"BananaRound", "BonusRound", "EggRescue", "ChickRescue", "BossRound", "SpellTolvek"})
         sheet.Sprite(name, HelpText(pal, ctx.Text, words, name));
-    sheet.Sprite("HowToPlay1", HowToPlay(pal, ctx.Text, words, "HowToPlay1"));
-    sheet.Sprite("HowToPlay2", HowToPlay(pal, ctx.Text, words, "HowToPlay2"));
+    // The pages and the options keep their whole frames: their panels leave the top rows empty.
+    sheet.Sprite("HowToPlay1", HowToPlay(pal, ctx.Text, words, "HowToPlay1"), true);
+    sheet.Sprite("HowToPlay2", HowToPlay(pal, ctx.Text, words, "HowToPlay2"), true);
     sheet.Sprite("QuitQuery", QuitQuery(pal, ctx.Text, words));
     sheet.Sprite("MessagePanel", MessagePanel(pal));
-    sheet.Sprite("OptionsMenu", OptionsMenu(pal, ctx.Text, words));
+    sheet.Sprite("OptionsMenu", OptionsMenu(pal, ctx.Text, words), true);
     sheet.Sprite("VolumeSlider", VolumeKnob(pal));
     sheet.Sprite("GreenLight", GreenLight(pal));
     sheet.Sprite("ContinueQuery", ContinueQuery(pal, ctx.Text, words));
