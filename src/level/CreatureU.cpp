@@ -441,6 +441,10 @@ void tBrute::Move() {
             Mucky = false;
             State = bsStill;
             Animation->SetName("BruteStill");
+            // Hits taken during the stun count: one that left him below 1 point kills him now.
+            if (BossHealth < 1) {
+                Hurt(0);
+            }
         }
         break;
     case bsDying:

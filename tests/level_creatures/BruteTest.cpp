@@ -220,6 +220,25 @@ TEST_F(BruteTest, ABossAtThreeHitPointsDiesFromATomatoAndTheLevelIsWon500TicksLa
     EXPECT_EQ(Lives, lives + 1);
 }
 
+TEST_F(BruteTest, ABossDrivenBelowOnePointWhileStunnedDiesWhenTheStunEnds) {
+    tJingleFolder jingle;
+    Level->LevelType = ltBossRound;
+    Brute->Move();
+    BossHealth = 12;
+    Brute->Hurt(3); // a tomato: stunned at 9
+    Tick(100);
+    Brute->Hurt(10); // a bomb during the stun: -1
+    EXPECT_EQ(Brute->State, tBrute::bsStunned);
+    Tick(600);
+    EXPECT_EQ(Brute->State, tBrute::bsDying);
+    EXPECT_EQ(Brute->Animation->Name(), "BruteDie");
+    EXPECT_EQ(BossHealth, -1);
+    const int lives = Lives;
+    Tick(500);
+    EXPECT_TRUE(Hero->BossBeaten);
+    EXPECT_EQ(Lives, lives + 1);
+}
+
 TEST_F(BruteTest, TheBossRoundShowsAHealthBarFilledByTheHitPointsLeft) {
     Level->LevelType = ltBossRound;
     tBitmap32 target;
