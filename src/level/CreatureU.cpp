@@ -187,7 +187,8 @@ int tNinja::FindLedge(int HalfHeight, float AtX, float CentreY) {
 }
 
 void tNinja::ConsiderJump() {
-    if (!OnFloor) {
+    // A stunned ninja lies still.
+    if (!OnFloor || Stunned) {
         return;
     }
     const int r = FindLedge(32, X + 60.0f * FacingSide, Y - 60);

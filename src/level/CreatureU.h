@@ -56,7 +56,7 @@ public:
     std::int32_t JumpTicks = 0;
 
     void Move() override;
-    /// Decides (on the floor only) whether to jump, and starts the take-off.
+    /// Decides (on the floor and not stunned only) whether to jump, and starts the take-off.
     void ConsiderJump();
     /// The lowest ledge top in column AtX between rows Round(CentreY - HalfHeight) and
     /// Round(CentreY + HalfHeight): a solid row after at least one empty one. 0 when there is none.

@@ -285,6 +285,23 @@ TEST_F(WalkerTest, NinjaJumpDecisionsByFacingPlaceAndLedge) {
     EXPECT_FALSE(flying.Jumping);
 }
 
+TEST_F(WalkerTest, AStunnedNinjaDoesNotLeap) {
+    Floor(0, 500, 800, 520);
+    tNinja* ninja = Spawn<tNinja>("300,500"); // facing right left of 400: he leaps whenever he decides
+    ninja->FacingSide = 1;
+    Tick();
+    ninja->Stunned = true;
+    ninja->StunTicks = 300;
+    ninja->JumpTicks = 1001; // a decision every tick
+    for (int i = 0; i < 299; ++i) {
+        Tick();
+        ASSERT_FALSE(ninja->Jumping) << "tick " << i;
+    }
+    Tick(2);
+    EXPECT_FALSE(ninja->Stunned);
+    EXPECT_TRUE(ninja->Jumping);
+}
+
 TEST_F(WalkerTest, ANinjaTakesOffHangingStillFliesLandsAndWalksOn) {
     Floor(0, 500, 800, 520);
     tNinja* ninja = Spawn<tNinja>("300,500");
