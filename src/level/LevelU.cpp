@@ -294,10 +294,15 @@ void tLevel::Update() {
         return a->Serial < b->Serial;
     });
 
-    // Entities appended meanwhile wait for the next tick.
-    const std::size_t count = Entities.size();
-    for (std::size_t i = 0; i < count && i < Entities.size(); ++i) {
-        Entities[i]->Move();
+    // Every entity moves once, in the order just sorted, even when one is inserted ahead of the one
+    // moving (the brute puts his throws at position 2); entities added meanwhile wait for the next
+    // tick. Nothing is freed before RemoveDead, so the pointers stay good.
+    FMoveOrder.clear();
+    for (const auto& entity : Entities) {
+        FMoveOrder.push_back(entity.get());
+    }
+    for (tLevelEntity* entity : FMoveOrder) {
+        entity->Move();
     }
 
     Effects->UpdateAll();

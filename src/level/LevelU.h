@@ -148,6 +148,8 @@ public:
     void MakeCurrent();
 
 private:
+    /// The entities of this tick's moves, in order (kept to save an allocation per tick).
+    std::vector<tLevelEntity*> FMoveOrder;
     /// Frees every entity; the references into the list go first.
     void ClearEntities();
     /// Frees the popup, if any.

@@ -163,7 +163,7 @@ public:
 };
 
 /// A placeable stand-in: logs its moves under its own Tag, counts as a chick or a pineapple when asked,
-/// dies on tick DieAt, and may append a child on its first move.
+/// dies on tick DieAt, and may append or insert a child.
 class tProbeEntity : public tLevelEntity {
     PUBLISHED_CLASS(tProbeEntity, tLevelEntity)
 public:
@@ -172,6 +172,8 @@ public:
     bool CountsAsPineapple = false;
     int DieAt = -1;
     bool SpawnChild = false;
+    /// Inserts a child at this index of the list on its next move, as the brute does with his throws.
+    int InsertChildAt = -1;
     int Moves = 0;
 
     void Move() override {
@@ -192,6 +194,12 @@ public:
             auto child = std::make_unique<tProbeEntity>();
             child->Tag = "child";
             level->Add(std::move(child));
+        }
+        if (InsertChildAt >= 0) {
+            auto child = std::make_unique<tProbeEntity>();
+            child->Tag = "inserted";
+            level->Insert(InsertChildAt, std::move(child));
+            InsertChildAt = -1;
         }
     }
     void Draw() override { EventLog().push_back("draw " + Tag); }

@@ -234,6 +234,32 @@ TEST_F(LevelTest, EntitiesAppendedDuringTheMovesWaitForTheNextTick) {
     EXPECT_EQ(std::count(EventLog().begin(), EventLog().end(), "child:2"), 1);
 }
 
+TEST_F(LevelTest, AnEntityInsertedAheadDuringTheMovesLetsEveryOtherMoveOnceAndMovesFromTheNextTick) {
+    Start(ltBananaRound, {"Probe=1,1", "Probe=2,2", "Probe=3,3", "Probe=4,4", "Probe=5,5"});
+    Tick();
+    // The fourth probe inserts at index 2, behind entities already moved and ahead of itself.
+    std::vector<tProbeEntity*> probes = Probes();
+    probes[3]->InsertChildAt = 2;
+    std::vector<int> before;
+    for (tProbeEntity* p : probes) {
+        before.push_back(p->Moves);
+    }
+    EventLog().clear();
+    Tick();
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        EXPECT_EQ(probes[i]->Moves, before[i] + 1) << "probe " << i;
+    }
+    EXPECT_EQ(std::count(EventLog().begin(), EventLog().end(), "player"), 1);
+    EXPECT_EQ(std::count(EventLog().begin(), EventLog().end(), "balloon"), 1);
+    const std::vector<tProbeEntity*> now = Probes();
+    auto inserted = std::find_if(now.begin(), now.end(), [](auto* p) { return p->Tag == "inserted"; });
+    ASSERT_NE(inserted, now.end());
+    tProbeEntity* child = *inserted;
+    EXPECT_EQ(child->Moves, 0);
+    Tick();
+    EXPECT_EQ(child->Moves, 1);
+}
+
 TEST_F(LevelTest, DeadEntitiesAreFreedAtTheEndOfTheirTickKeepingTheOrderOfTheRest) {
     Start(ltBananaRound, {"Probe=1,1", "Probe=2,2", "Probe=3,3"});
     auto probes = Probes();

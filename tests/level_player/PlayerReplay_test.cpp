@@ -1159,6 +1159,8 @@ TEST_F(HeroReplay, InEveryShippedLevelHeJumpsOutOfTheBalloonAndComesToRest) {
         EXPECT_TRUE(TickUntil([&] { return Hero().State == psStop || Hero().State == psDead; }, 1000))
             << "level " << i + 1 << " state " << int(Hero().State);
         if (Hero().State == psStop) {
+            // A landing leaves the feet up to a few pixels above the ground; he settles onto it.
+            TickUntil([&] { return Hero().State != psStop || Hero().GroundBelow(Hero().X, Hero().Y); }, 10);
             EXPECT_TRUE(Hero().OnFloor) << "level " << i + 1;
             EXPECT_TRUE(Hero().GroundBelow(Hero().X, Hero().Y)) << "level " << i + 1;
         }
