@@ -48,10 +48,15 @@ SDL_AudioDeviceID OpenDevice(int rate, tAudioSource& source) {
 
 std::unique_ptr<tAudioOutput> tSdlAudioBackend::Open(tAudioOutputKind kind, int rate, tAudioSource& source) {
     if (kind == tAudioOutputKind::DefaultDevice) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        FTried.clear();
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            const char* asked = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+            FTried.push_back(asked != nullptr && *asked != 0 ? asked : "the default driver");
             return nullptr;
+        }
         const char* driver = SDL_GetCurrentAudioDriver();
         FDefaultDriver = driver != nullptr ? driver : "";
+        FTried.push_back(FDefaultDriver.empty() ? "the default driver" : FDefaultDriver);
         if (const SDL_AudioDeviceID device = OpenDevice(rate, source))
             return std::make_unique<tSdlAudioOutput>(device, FDefaultDriver);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -66,6 +71,7 @@ std::unique_ptr<tAudioOutput> tSdlAudioBackend::Open(tAudioOutputKind kind, int 
         if (name == nullptr || FDefaultDriver == name || std::strcmp(name, "disk") == 0 ||
             std::strcmp(name, "dummy") == 0)
             continue;
+        FTried.push_back(name);
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, name, SDL_HINT_OVERRIDE);
         const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);

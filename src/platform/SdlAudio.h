@@ -10,7 +10,9 @@
 class tSdlAudioBackend final : public tAudioBackend {
 public:
     std::unique_ptr<tAudioOutput> Open(tAudioOutputKind kind, int rate, tAudioSource& source) override;
+    std::vector<std::string> TriedDrivers() const override { return FTried; }
 
 private:
     std::string FDefaultDriver; ///< the driver the default attempt used, skipped as "another"
+    std::vector<std::string> FTried;
 };

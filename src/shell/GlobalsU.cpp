@@ -83,4 +83,5 @@ void InitialiseGlobals(const std::string& exeDir) {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
     FixSettingsFolder(xdg ? xdg : "", home ? home : "", exeDir);
+    IgnoreFileSizeSignal();
 }

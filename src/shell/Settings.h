@@ -37,8 +37,16 @@ bool ReadSettingsFile(const std::string& path, tSettings& s);
 bool WriteSettingsFile(const std::string& path, const tSettings& s);
 
 /// The settings folder: xdgConfigHome/Tolvek when that is an absolute path, else home/.config/Tolvek,
-/// else exeDir. Sets DataDirectory and SettingsFileName and creates the folder (failure ignored).
+/// else exeDir. Sets DataDirectory and SettingsFileName, creates the folder (failure ignored) and
+/// removes the stale temporaries of saves that were killed there.
 void FixSettingsFolder(const std::string& xdgConfigHome, const std::string& home, const std::string& exeDir);
+/// Removes the temporary files that WriteFileAtomically makes beside path (".name." and six letters or
+/// digits) and a killed save left behind. One written in the last minute may be another running game's
+/// save in progress and stays. Returns how many were removed.
+int RemoveStaleTemporaries(const std::string& path);
+/// A write beyond the process's file-size limit then fails like one on a full disk, instead of the
+/// signal ending the game.
+void IgnoreFileSizeSignal();
 
 // Small text-file helpers shared by the settings and tuning files.
 

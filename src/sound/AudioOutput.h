@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 /// Produces interleaved 16-bit stereo frames on demand; called from the output's own thread.
 class tAudioSource {
@@ -33,4 +34,6 @@ public:
     virtual ~tAudioBackend() = default;
     /// Opens a 16-bit stereo output at rate that pulls from source; null when it cannot.
     virtual std::unique_ptr<tAudioOutput> Open(tAudioOutputKind kind, int rate, tAudioSource& source) = 0;
+    /// The drivers the latest attempts tried, in order, for the player's message when none opened.
+    virtual std::vector<std::string> TriedDrivers() const { return {}; }
 };

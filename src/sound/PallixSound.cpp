@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 
 int SoundVolume = 255;
 bool HardwareMasterVolume = true;
@@ -92,8 +93,19 @@ void StartSound() {
     LoadedModules = std::make_unique<std::vector<tSong*>>();
     tMixer& mixer = SoundMixer();
     if (!mixer.Init(tMixerOutput::DefaultDevice, Backend) &&
-        !mixer.Init(tMixerOutput::OtherDriver, Backend) && !mixer.Init(tMixerOutput::NoSound, Backend))
-        throw eFSoundError("Couldn't Initialize FSound");
+        !mixer.Init(tMixerOutput::OtherDriver, Backend)) {
+        if (!mixer.Init(tMixerOutput::NoSound, Backend))
+            throw eFSoundError("Couldn't Initialize FSound");
+        if (Backend != nullptr) {
+            // Beside the libraries' own lines, one of ours that a player can act on.
+            std::string tried;
+            for (const std::string& name : Backend->TriedDrivers())
+                tried += (tried.empty() ? "" : ", ") + name;
+            std::cerr << "Tolvek: no sound device could be opened (drivers tried: "
+                      << (tried.empty() ? std::string("none") : tried)
+                      << "); the game goes on without sound\n";
+        }
+    }
     mixer.SetFileCallbacks({OpenSoundFile, CloseSoundFile, ReadSoundFile, SeekSoundFile, TellSoundFile});
 }
 

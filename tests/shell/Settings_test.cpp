@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -260,3 +263,67 @@ TEST_F(TuningTest, FileReadAndSave) {
 }
 
 } // namespace
+
+TEST(SettingsFolder, StaleTemporariesOfKilledSavesGoAtStartUp) {
+    TempFolder dir;
+    const fs::path folder = dir.Path / "Tolvek";
+    fs::create_directories(folder);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    struct {
+        const char* Name;
+        bool Old, Directory, Stays;
+    } entries[] = {
+        {".TolvekData.cfg.Ab12Cd", true, false, false}, // a killed save's temporary
+        {".TolvekData.cfg.zzzzzz", true, false, false},
+        {".TolvekData.cfg.Xy34Zw", false, false, true}, // maybe another game saving right now
+        {".TolvekData.cfg.abc", true, false, true},     // not the temporaries' pattern
+        {".TolvekData.cfg.ABCDEFG", true, false, true},
+        {".TolvekData.cfg.AB-123", true, false, true},
+        {".Other.cfg.Ab12Cd", true, false, true},
+        {".TolvekData.cfg.Dir123", true, true, true}, // only files
+        {"TolvekData.cfg", true, false, true},
+    };
+    for (const auto& e : entries) {
+        const fs::path p = folder / e.Name;
+        if (e.Directory)
+            fs::create_directory(p);
+        else
+            WriteAll(p.string(), "x");
+        if (e.Old)
+            fs::last_write_time(p, old);
+    }
+    FixSettingsFolder(dir.Path.string(), "", "");
+    EXPECT_EQ(SettingsFileName, (folder / "TolvekData.cfg").string());
+    for (const auto& e : entries)
+        EXPECT_EQ(fs::exists(folder / e.Name), e.Stays) << e.Name;
+}
+
+TEST(SettingsFolder, AWriteOverTheFileSizeLimitFailsInsteadOfEndingTheGame) {
+    TempFolder dir;
+    const std::string exe = dir.Path.string();
+    const std::string path = (dir.Path / "Tolvek" / "TolvekData.cfg").string();
+    fs::create_directories(dir.Path / "Tolvek");
+    const std::string old = "FullScreen=0\r\n";
+    WriteAll(path, old);
+    // In a child, set up as the game's start-up does, then saved with a file-size limit of 10 bytes.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL); // as a new process has it, whatever ran before in this one
+        ::setenv("XDG_CONFIG_HOME", exe.c_str(), 1);
+        InitialiseGlobals(exe);
+        rlimit small{};
+        ::getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 10;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        ::close(2); // the failure's line is not this test's business
+        tSettings s;
+        const bool written = WriteSettingsFile(SettingsFileName, s);
+        ::_exit(!written && SettingsFileName == path ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_EQ(ReadAll(path), old);
+}

@@ -241,8 +241,13 @@ TEST(SoundStart, FallsBackToTheOtherDriverAndThenToNoSound) {
     StopSound();
     EXPECT_EQ(LoadedModules, nullptr);
     backend.OtherWorks = false;
+    testing::internal::CaptureStderr();
     StartSound();
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(SoundMixer().OutputName(), "no sound");
+    // One line of the game's own says so, naming the drivers that were tried.
+    EXPECT_EQ(said, "Tolvek: no sound device could be opened (drivers tried: manual default, manual other); "
+                    "the game goes on without sound\n");
     StopSound();
     SetAudioBackend(nullptr);
 }

@@ -24,6 +24,7 @@ public:
     bool OtherWorks = true;
     int Opened = 0;
     std::unique_ptr<tAudioOutput> Open(tAudioOutputKind kind, int rate, tAudioSource& source) override;
+    std::vector<std::string> TriedDrivers() const override { return {"manual default", "manual other"}; }
 };
 
 /// A fresh folder under the system's temp folder, removed with the object.
