@@ -577,12 +577,13 @@ bool tGame::StartLevel() {
         // A broken level (a modder's file, most likely) must not hold the player on the map: say what
         // went wrong once, and let a key lead back to the title.
         const std::string heading = "Level " + std::to_string(LevelIndex + 1) + " could not be started";
-        const std::string where =
-            "Its description: [level" + std::to_string(LevelIndex + 1) + "] in Media\\VaskBackGrounds.txt";
-        std::cerr << "Tolvek: " << heading << ": " << e.what() << " (" << where << ")\n";
+        std::string text = e.what();
+        // Where the level is described, unless the message says so itself.
+        if (text.find("VaskBackGrounds.txt") == std::string::npos)
+            text += " (section [level" + std::to_string(LevelIndex + 1) + "] of Media\\VaskBackGrounds.txt)";
+        std::cerr << "Tolvek: " << heading << ": " << text << "\n";
         FadeOutAllMusic();
-        Popup = std::make_unique<tMessagePopup>(heading, std::string(e.what()) + "\n" + where +
-                                                             "\n\nPress any key to return to the title.");
+        Popup = std::make_unique<tMessagePopup>(heading, text, "Press any key to return to the title.");
         Popup->SetPosition({400, 300});
         SetState(gsLevelFailed);
         return false;

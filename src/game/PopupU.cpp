@@ -282,7 +282,8 @@ constexpr int MessageTextWidth = 380;
 constexpr int MessageHeadingY = -92;
 constexpr int MessageTextY = -58;
 constexpr int MessageLineHeight = 18;
-constexpr int MessageMaxLines = 7;
+constexpr int MessageMaxLines = 6;
+constexpr int MessageFooterY = 52;
 
 /// Words of text into lines no wider than width; a word wider than a line is cut where it must be
 /// (file paths have no blanks).
@@ -332,8 +333,8 @@ std::vector<std::string> BreakIntoLines(tPallixFont& font, const std::string& te
 
 } // namespace
 
-tMessagePopup::tMessagePopup(const std::string& Heading, const std::string& Text)
-    : tPopup("MessagePanel"), Heading(Heading) {
+tMessagePopup::tMessagePopup(const std::string& Heading, const std::string& Text, const std::string& Footer)
+    : tPopup("MessagePanel"), Heading(Heading), Footer(Footer) {
     AddButton({0, 96}, 1);
     Font = FindFont("BaseFont");
     Lines = BreakIntoLines(*Font, Text, MessageTextWidth);
@@ -360,6 +361,7 @@ void tMessagePopup::DrawContents() {
         Font->DrawAligned(Position.X, y, line, 1.0f, taCentre);
         y += MessageLineHeight;
     }
+    Font->DrawAligned(Position.X, Position.Y + MessageFooterY, Footer, 1.0f, taCentre);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -122,12 +122,13 @@ protected:
 /// The answer of a question closed with Esc.
 constexpr std::int32_t PopupNoAnswer = 0;
 
-/// A message over the screen: a heading and lines of text on "MessagePanel", in "BaseFont". Any key
-/// or a click closes it once it is open.
+/// A message over the screen: a heading, lines of text and a last line on "MessagePanel", in
+/// "BaseFont". Any key or a click closes it once it is open.
 class tMessagePopup : public tPopup {
 public:
-    tMessagePopup(const std::string& Heading, const std::string& Text);
+    tMessagePopup(const std::string& Heading, const std::string& Text, const std::string& Footer);
     std::string Heading;
+    std::string Footer;
     /// The text broken into lines that fit the panel.
     std::vector<std::string> Lines;
     tPallixFont* Font = nullptr;

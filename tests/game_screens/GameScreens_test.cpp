@@ -857,9 +857,9 @@ TEST_F(GameScreens, ALevelThatCannotStartShowsWhyOnceAndAnyKeyLeadsToTheTitle) {
         int Key;
     } cases[] = {
         {"missing background", {"Background=Media/Levels/Level-31.jpg"}, "Media/Levels/Level-31.jpg", Escape},
-        {"zero-byte prop", {"Image=" + empty.string(), "Matrix=(1,0,0,0,1,0)"}, "VaskBackGrounds.txt", Enter},
-        {"entity line nan", {"Sentry=nan,nan"}, "VaskBackGrounds.txt", Space},
-        {"empty file name", {"Image=", "Matrix=(1,0,0,0,1,0)"}, "VaskBackGrounds.txt", KeyA},
+        {"zero-byte prop", {"Image=" + empty.string(), "Matrix=(1,0,0,0,1,0)"}, "EmptyProp.png", Enter},
+        {"entity line nan", {"Sentry=nan,nan"}, "Sentry=nan,nan", Space},
+        {"empty file name", {"Image=", "Matrix=(1,0,0,0,1,0)"}, "Image=", KeyA},
     };
     for (const tCase& c : cases) {
         MakeGame();
@@ -890,6 +890,8 @@ TEST_F(GameScreens, ALevelThatCannotStartShowsWhyOnceAndAnyKeyLeadsToTheTitle) {
         for (const std::string& line : message->Lines)
             text += line;
         EXPECT_NE(text.find(c.Named), std::string::npos) << c.What << ": " << text;
+        EXPECT_NE(text.find("VaskBackGrounds.txt"), std::string::npos) << c.What << ": " << text;
+        EXPECT_EQ(text.find(" ..."), std::string::npos) << c.What << ": cut short: " << text;
         EXPECT_TRUE(PointerVisible);
         Tick({c.Key});
         ASSERT_GT(RunUntil(gsMenu, 200), 0) << c.What;
