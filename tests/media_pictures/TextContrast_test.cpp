@@ -138,9 +138,9 @@ TEST_F(TextContrast, TextOnPanelsPagesAndButtonsStandsOutFromItsSurface) {
         {"HowToPlay2", "The rounds", -80, -156, 80, -118, true},
         {"HowToPlay2", "its upper text", -180, -96, 180, -12, false},
         {"HowToPlay2", "its lower text", -180, 48, 180, 110, false},
-        {"Media/UI/intro-page-1.jpg", "the story", 368, 150, 722, 420, false},
+        {"Media/UI/intro-page-1.jpg", "the story", 76, 150, 392, 420, false},
         {"Media/UI/intro-page-1.jpg", "Press any key", 330, 545, 470, 574, true},
-        {"Media/UI/intro-page-2.jpg", "the story", 78, 150, 432, 420, false},
+        {"Media/UI/intro-page-2.jpg", "the story", 76, 150, 392, 420, false},
         {"Media/UI/intro-page-2.jpg", "Press any key", 330, 545, 470, 574, true},
         {"Media/UI/Loading.jpg", "Loading the jungle...", 320, 286, 480, 310, true},
     };

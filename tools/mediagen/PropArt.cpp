@@ -230,34 +230,53 @@ Picture WaterStrip(const CastPalette& pal) {
 }
 
 void Arrow(cairo_t* cr, const CastPalette& pal, int k) {
-    // About 24 px long, pointing right, centred on its handle.
+    // Most of the 40 x 16 cell, pointing right, centred on its handle: something that kills must
+    // read at a glance, so a red warning glow and speed lines trail it, the head is big and bright and
+    // the fletching is red and white.
     Rgba outline = pal["outline"];
-    cairo_move_to(cr, -11, 0);
-    cairo_line_to(cr, 8, 0);
+    // Drawn 38 px long, then squeezed to the 30 px that its hit rectangle of 20 px leads a player to expect.
+    cairo_scale(cr, 0.8, 1.0);
+    Glow(cr, -2, 0, 15, Hex(0xff3010, 0.35));
+    for (int i = 0; i < 3; ++i) {
+        const double y = (i - 1) * 3.2, x0 = -19 + (k == 1 ? 2 : 0) + (i == 1 ? 0 : 3);
+        cairo_move_to(cr, x0, y);
+        cairo_line_to(cr, x0 + 6, y);
+        SetColour(cr, Hex(0xffffff, i == 1 ? 0.0 : 0.75));
+        cairo_set_line_width(cr, 1.1);
+        cairo_stroke(cr);
+    }
+    cairo_move_to(cr, -14, 0);
+    cairo_line_to(cr, 11, 0);
     SetColour(cr, outline);
-    cairo_set_line_width(cr, 3);
+    cairo_set_line_width(cr, 4);
     cairo_stroke(cr);
-    cairo_move_to(cr, -11, 0);
-    cairo_line_to(cr, 8, 0);
-    SetColour(cr, pal["wood-light"]);
-    cairo_set_line_width(cr, 1.4);
+    cairo_move_to(cr, -14, 0);
+    cairo_line_to(cr, 11, 0);
+    SetColour(cr, Lighter(pal["wood-light"], 0.3));
+    cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
-    cairo_move_to(cr, 13, 0);
-    cairo_line_to(cr, 6, -3.5);
-    cairo_line_to(cr, 6, 3.5);
+    cairo_move_to(cr, 19, 0);
+    cairo_line_to(cr, 8, -5.5);
+    cairo_line_to(cr, 10, 0);
+    cairo_line_to(cr, 8, 5.5);
     cairo_close_path(cr);
-    FillShaded(cr, pal["grey"], -3.5, 3.5, 0.5, 0.2);
-    Outline(cr, 1.1, outline);
+    FillShaded(cr, Hex(0xe8eef2), -5.5, 5.5, 0.5, 0.35);
+    Outline(cr, 1.4, outline);
+    cairo_move_to(cr, 16, -0.6);
+    cairo_line_to(cr, 10.5, -3.4);
+    SetColour(cr, Hex(0xffffff, 0.95));
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
     double flutter = k == 1 ? 1.2 : 0;
     for (int side = -1; side <= 1; side += 2) {
-        cairo_move_to(cr, -12, 0);
-        cairo_line_to(cr, -15, side * (4 + flutter));
-        cairo_line_to(cr, -9, side * (4 - flutter * 0.5));
-        cairo_line_to(cr, -6, 0);
+        cairo_move_to(cr, -15, 0);
+        cairo_line_to(cr, -18.5, side * (6 + flutter));
+        cairo_line_to(cr, -11, side * (6 - flutter * 0.5));
+        cairo_line_to(cr, -7, 0);
         cairo_close_path(cr);
-        SetColour(cr, pal["archer-feather"]);
+        SetColour(cr, side < 0 ? pal["red"] : Hex(0xffffff));
         cairo_fill_preserve(cr);
-        Outline(cr, 1, outline);
+        Outline(cr, 1.2, outline);
     }
 }
 

@@ -177,19 +177,22 @@ Picture IntroPage(const Palette& pal, TextPainter& text, const std::map<std::str
     Pen pen(pic);
     JungleBackdrop(pen, pal, 800, 600, page == 1 ? 21 : 29);
     std::string key = "intro" + std::to_string(page);
-    // The story on a parchment on a wooden board; the pictures beside it.
-    double px = page == 1 ? 330 : 40, py = 110, pw = 430, ph = 400;
+    // The story on a parchment on a wooden board at the left, the pictures at the right. The words end
+    // short of x 395, so the pointer's resting places (the window's centre, or (427, 256) after "Start"
+    // is chosen with the keys) fall on the parchment's empty margin.
+    double px = 40, py = 110, pw = 430, ph = 400;
     WoodPanel(pen, pal, px, py, pw, ph, 20);
     Parchment(pen, pal, px + 18, py + 18, pw - 36, ph - 36, 12);
     text.Draw(pen, TitleStyle(pal, 50), 400, 78, Word(words, key + ".title"), Align::Centre);
-    TextStyle body = BodyStyle(pal, 23);
-    text.DrawBlock(pen, body, px + 38, py + 62, pw - 76, Word(words, key + ".text"));
+    TextStyle body = BodyStyle(pal, 21);
+    text.DrawBlock(pen, body, px + 36, py + 62, 316, Word(words, key + ".text"));
     if (page == 1) {
-        HotAirBalloon(pen, pal, 170, 380, 1.5);
-        Monkey(pen, pal, 168, 346, 0.9, WavingPose());
+        const double bx = 630;
+        HotAirBalloon(pen, pal, bx, 380, 1.5);
+        Monkey(pen, pal, bx - 2, 346, 0.9, WavingPose());
         // Basket front over his legs, as in the game.
         cairo_save(pen);
-        cairo_translate(pen, 170, 380);
+        cairo_translate(pen, bx, 380);
         cairo_scale(pen, 1.5, 1.5);
         cairo_move_to(pen, -24, -30);
         cairo_line_to(pen, 24, -30);
@@ -203,7 +206,7 @@ Picture IntroPage(const Palette& pal, TextPainter& text, const std::map<std::str
         Outline(pen, 2.5, pal["outline"]);
         cairo_restore(pen);
         for (int i = 0; i < 4; ++i)
-            Banana(pen, pal, 60 + i * 30, 540 - (i % 2) * 8, 40, -0.4 + i * 0.25);
+            Banana(pen, pal, 650 + i * 30, 540 - (i % 2) * 8, 40, -0.4 + i * 0.25);
     } else {
         // The six letters and a coin trail.
         const char* letters = "TOLVEK";
