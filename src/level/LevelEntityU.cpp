@@ -474,14 +474,10 @@ int tVerletLevelEntity::RotationFrameIndex(float Angle, int FrameCount) {
 }
 
 void tVerletLevelEntity::Draw() {
-    if (Body == nullptr) {
-        CreateBody();
-    }
-    if (Body == nullptr) {
-        return;
-    }
-    tVerletVector c = Body->GetCenter();
-    float a = Body->GetAngle();
+    // The body comes with the first move, never with a picture: play must not depend on how many
+    // ticks a frame holds. Until then the entity shows unturned where it was put.
+    const tVerletVector c = Body != nullptr ? Body->GetCenter() : tVerletVector{X, Y};
+    const float a = Body != nullptr ? Body->GetAngle() : 0.0f;
     tSpriteAnimation* frames = RotationFrames->GetAnimation();
     if (frames == nullptr || frames->FrameCount() == 0) {
         return;
