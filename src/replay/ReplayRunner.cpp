@@ -2,6 +2,7 @@
 
 #include "game/GameU.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 tReplayRun PlayReplay(tHeadlessGame& game, tReplay& replay, const std::string& name,
@@ -24,7 +25,7 @@ tReplayRun PlayReplay(tHeadlessGame& game, tReplay& replay, const std::string& n
         for (; t <= replay.EndTick; ++t) {
             for (; e < replay.Events.size() && replay.Events[e].Tick == t; ++e)
                 game.Apply(replay.Events[e]);
-            game.Tick();
+            game.Tick(!o.NoFrames);
             if (game.NewEnding() != tLevelEnding::None) {
                 lastEnding = LevelEndingName(game.NewEnding());
                 run.Endings.push_back("level " + std::to_string(game.EndedLevel()) + " " + lastEnding);

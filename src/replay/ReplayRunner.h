@@ -16,6 +16,8 @@ struct tReplayOptions {
     std::string ShotFolder;
     /// Above 0: the checkpoints are replaced by new ones every RecordEvery ticks and written back.
     std::int64_t RecordEvery = 0;
+    /// Ticks without drawing the frames (play must come out the same).
+    bool NoFrames = false;
 };
 
 /// The verdict ("passed", "FAILED: first difference (...)" or what was rewritten) and every level

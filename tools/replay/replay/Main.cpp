@@ -17,9 +17,9 @@
 namespace {
 
 int Usage() {
-    std::cerr
-        << "usage: tolvek-replay [--package Media.Plix] [--screenshots T1,T2,... DIR] [--record-checks N] "
-           "FILE...\n";
+    std::cerr << "usage: tolvek-replay [--package Media.Plix] [--screenshots T1,T2,... DIR] [--record-checks "
+                 "N] [--no-frames] "
+                 "FILE...\n";
     return 2;
 }
 
@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
                 o.ShotTicks.insert(std::atoll(t.c_str()));
             o.ShotFolder = argv[++i];
             std::filesystem::create_directories(o.ShotFolder);
+        } else if (a == "--no-frames") {
+            o.NoFrames = true;
         } else if (a == "--record-checks" && i + 1 < argc) {
             o.RecordEvery = std::atoll(argv[++i]);
             if (o.RecordEvery <= 0)

@@ -1,0 +1,640 @@
+#include "replay/Bot.h"
+
+#include "game/GameU.h"
+#include "game/PopupU.h"
+#include "level/CreatureU.h"
+#include "level/LevelU.h"
+#include "level/PickupU.h"
+#include "level/PlayerU.h"
+#include "levelsets/ImageConstructorU.h"
+#include "replay/HeadlessGame.h"
+#include "replay/HeroLab.h"
+#include "shell/GlobalsU.h"
+#include "sound/MusicU.h"
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <limits>
+#include <queue>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40, KeySpace = 32;
+constexpr double Infinite = 1e18;
+
+std::string At(float x, float y) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "(%.0f, %.0f)", static_cast<double>(x), static_cast<double>(y));
+    return buf;
+}
+
+/// What a try of a move left behind, passed back from the copy that made it.
+struct tOutcome {
+    bool Valid = false;
+    bool Died = false, Ended = false, Won = false, Rested = false;
+    float X = 0, Y = 0;
+    double Value = Infinite;
+    int Ticks = 0;
+};
+
+/// The hero's graph with distances to a goal.
+struct tPlanner {
+    std::vector<tHeroRest> Nodes;
+    std::vector<tHeroEdge> Edges;
+    std::vector<std::vector<int>> Into; // edges by their target
+
+    /// The node nearest (x, y), a floor under him counted first.
+    int Nearest(float x, float y) const {
+        int best = -1;
+        double bd = Infinite;
+        for (std::size_t i = 0; i < Nodes.size(); ++i) {
+            const double dy = Nodes[i].Y - y, dx = Nodes[i].X - x;
+            const double d = std::hypot(dx, dy * (dy < 0 ? 1.5 : 1.0));
+            if (d < bd) {
+                bd = d;
+                best = static_cast<int>(i);
+            }
+        }
+        return best;
+    }
+    /// Ticks of moves from every node to the nodes within radius of (x, y) (Euclidean beyond it).
+    std::vector<double> DistancesTo(float x, float y, float radius) const {
+        std::vector<double> d(Nodes.size(), Infinite);
+        using tItem = std::pair<double, int>;
+        std::priority_queue<tItem, std::vector<tItem>, std::greater<>> q;
+        for (std::size_t i = 0; i < Nodes.size(); ++i) {
+            const double e = std::hypot(Nodes[i].X - x, Nodes[i].Y - y);
+            if (e <= radius || static_cast<int>(i) == Nearest(x, y)) {
+                d[i] = e * 2;
+                q.push({d[i], static_cast<int>(i)});
+            }
+        }
+        while (!q.empty()) {
+            auto [du, u] = q.top();
+            q.pop();
+            if (du > d[static_cast<std::size_t>(u)])
+                continue;
+            for (int ei : Into[static_cast<std::size_t>(u)]) {
+                const tHeroEdge& e = Edges[static_cast<std::size_t>(ei)];
+                const double nd = du + e.Ticks + 20;
+                if (nd < d[static_cast<std::size_t>(e.From)]) {
+                    d[static_cast<std::size_t>(e.From)] = nd;
+                    q.push({nd, e.From});
+                }
+            }
+        }
+        return d;
+    }
+    /// A position's distance: its node's, plus the way to that node.
+    double From(const std::vector<double>& d, float x, float y) const {
+        const int n = Nearest(x, y);
+        if (n < 0)
+            return Infinite;
+        return d[static_cast<std::size_t>(n)] + 2 * std::hypot(Nodes[static_cast<std::size_t>(n)].X - x,
+                                                               Nodes[static_cast<std::size_t>(n)].Y - y);
+    }
+};
+
+/// The goal of the moment: where the hero should go, and how far the round is from its end.
+struct tGoal {
+    std::string What;
+    float X = 0, Y = 0, Radius = 12;
+    double Progress = 0; ///< lower is nearer the end of the round
+    float FromX = 0, FromY = 0;
+    bool HasPush = false; ///< a fruit to push to (FromX, FromY)
+    float PushX = 0, PushY = 0;
+};
+
+class tBot {
+public:
+    tBot(tHeadlessGame& game, int level, const tBotOptions& o) : Game(game), LevelNumber(level), O(o) {}
+
+    tBotResult Play();
+
+private:
+    tLevel& Level() const { return *Game.Game().Level; }
+    tplayer* Hero() const { return Level().Player; }
+
+    tGoal CurrentGoal() const;
+    double Value(const tGoal& g, const std::vector<double>& d) const;
+    /// The inputs of an action from tick t0, as events.
+    std::vector<tReplayEvent> Inputs(const tHeroAction& a, std::int64_t t0) const;
+    /// Runs events then no input until the hero rests (or settle ticks); here, for real.
+    tOutcome Perform(const tHeroAction& a, const tGoal& g, const std::vector<double>& d, bool record);
+    /// Each action tried in a copy of the game (several at once); their outcomes.
+    std::vector<tOutcome> TryAll(const std::vector<tHeroAction>& actions, const tGoal& g,
+                                 const std::vector<double>& d);
+    void Apply(const tReplayEvent& e, bool record);
+    void TickOnce(bool record);
+    bool Rested() const;
+    void BuildPlanner();
+
+    tHeadlessGame& Game;
+    int LevelNumber;
+    tBotOptions O;
+    tReplay R;
+    tPlanner P;
+    int Tries = 0;
+};
+
+void tBot::Apply(const tReplayEvent& e, bool record) {
+    Game.Apply(e);
+    if (record)
+        R.Events.push_back(e);
+}
+
+void tBot::TickOnce(bool) {
+    // Planning draws no pictures; the replay runner plays the result with them.
+    Game.Tick(false);
+}
+
+bool tBot::Rested() const {
+    const tplayer* h = Hero();
+    if (!h)
+        return false;
+    if (h->State == psClimb)
+        return true;
+    return h->OnFloor && std::fabs(h->VX) < 0.02f && (h->State == psStop || h->State == psWalk);
+}
+
+std::vector<tReplayEvent> tBot::Inputs(const tHeroAction& a, std::int64_t t0) const {
+    std::vector<tReplayEvent> ev;
+    const auto add = [&](std::int64_t t, bool down, int code) {
+        ev.push_back({t, down ? tReplayEventKind::KeyDown : tReplayEventKind::KeyUp, code, 0, 0});
+    };
+    if (a.Dir != 0) {
+        add(t0, true, a.Dir < 0 ? KeyLeft : KeyRight);
+        add(t0 + a.Ticks, false, a.Dir < 0 ? KeyLeft : KeyRight);
+    }
+    if (a.Vert != 0) {
+        add(t0, true, a.Vert < 0 ? KeyUp : KeyDown);
+        add(t0 + a.Ticks, false, a.Vert < 0 ? KeyUp : KeyDown);
+    }
+    if (a.JumpHold > 0) {
+        add(t0, true, KeySpace);
+        add(t0 + a.JumpHold, false, KeySpace);
+    }
+    std::stable_sort(ev.begin(), ev.end(), [](const auto& x, const auto& y) { return x.Tick < y.Tick; });
+    return ev;
+}
+
+tGoal tBot::CurrentGoal() const {
+    tGoal g;
+    const tLevel& l = Level();
+    const tplayer* h = Hero();
+    const float bx = l.StartX, by = l.StartY;
+    auto nearest = [&](auto pick, const char* what) {
+        float best = 1e9f;
+        bool found = false;
+        for (const auto& e : l.Entities) {
+            if (e->Dead || !pick(e.get()))
+                continue;
+            const float d = std::hypot(e->X - h->X, e->Y - h->Y);
+            if (d < best) {
+                best = d;
+                g.X = e->X;
+                g.Y = e->Y;
+                g.What = std::string(what) + " at " + At(e->X, e->Y);
+                found = true;
+            }
+        }
+        return found;
+    };
+    int count = 0;
+    switch (l.LevelType) {
+    case ltBananaRound: {
+        for (const auto& e : l.Entities)
+            if (!e->Dead && dynamic_cast<tFruit*>(e.get()))
+                ++count;
+        g.Progress = l.FruitNeeded * 100000.0 - std::min(count, l.FruitNeeded) * 40000.0;
+        if (l.FruitNeeded <= 0) {
+            g.X = bx;
+            g.Y = by;
+            g.Radius = 6;
+            g.What = "the balloon at " + At(bx, by);
+        } else if (count > 0) {
+            // The fruit nearest the balloon, pushed from its far side.
+            float best = 1e9f;
+            for (const auto& e : l.Entities) {
+                if (e->Dead || !dynamic_cast<tFruit*>(e.get()))
+                    continue;
+                const float d = std::hypot(e->X - bx, e->Y - by);
+                if (d < best) {
+                    best = d;
+                    g.HasPush = true;
+                    g.PushX = e->X;
+                    g.PushY = e->Y;
+                }
+            }
+            const float side = g.PushX > bx ? 1.0f : -1.0f;
+            g.X = g.PushX + side * 30;
+            g.Y = g.PushY;
+            g.Radius = 20;
+            g.FromX = bx;
+            g.FromY = by;
+            g.What = "pushing the fruit at " + At(g.PushX, g.PushY) + " to the balloon at " + At(bx, by);
+        } else if (nearest([](tLevelEntity* e) { return dynamic_cast<tBox*>(e) != nullptr; }, "a crate")) {
+            g.Y -= 30;
+            g.Radius = 30;
+            g.What = "landing on " + g.What;
+        } else {
+            g.X = bx;
+            g.Y = by;
+            g.What = "waiting for the Brute's crates";
+        }
+        break;
+    }
+    case ltBonusRound:
+        for (const auto& e : l.Entities)
+            if (!e->Dead && dynamic_cast<tPineApple*>(e.get()))
+                ++count;
+        g.Progress = count * 100000.0;
+        nearest([](tLevelEntity* e) { return dynamic_cast<tPineApple*>(e) != nullptr; }, "the pineapple");
+        g.Radius = 40;
+        break;
+    case ltEggRescue:
+        nearest([](tLevelEntity* e) { return dynamic_cast<tEgg*>(e) != nullptr; }, "the egg");
+        g.Radius = 10;
+        break;
+    case ltChickRescue: {
+        int free = 0;
+        for (const auto& e : l.Entities)
+            if (auto* c = dynamic_cast<tChick*>(e.get()); c && !c->Dead) {
+                ++count;
+                if (!c->Following)
+                    ++free;
+            }
+        g.Progress = count * 60000.0 + free * 60000.0 - l.ChicksRescued * 1000.0;
+        if (free > 0) {
+            nearest(
+                [](tLevelEntity* e) {
+                    auto* c = dynamic_cast<tChick*>(e);
+                    return c && !c->Following;
+                },
+                "the chick");
+            g.Radius = 10;
+        } else {
+            g.X = bx;
+            g.Y = by;
+            g.Radius = 10;
+            g.What = "leading the chicks to the balloon at " + At(bx, by);
+        }
+        break;
+    }
+    case ltBossRound:
+        g.Progress = BossHealth * 1000.0;
+        if (!nearest(
+                [](tLevelEntity* e) {
+                    auto* t = dynamic_cast<tTomato*>(e);
+                    return t && t->Active;
+                },
+                "the tomato")) {
+            g.X = h->X;
+            g.Y = h->Y;
+            g.What = "waiting for a tomato";
+        }
+        g.Radius = 12;
+        break;
+    default:
+        break;
+    }
+    return g;
+}
+
+double tBot::Value(const tGoal& g, const std::vector<double>& d) const {
+    const tplayer* h = Hero();
+    double v = g.Progress + P.From(d, h->X, h->Y);
+    if (g.HasPush) {
+        // The fruit's own way to the balloon counts most.
+        const tLevel& l = Level();
+        float best = 1e9f;
+        for (const auto& e : l.Entities)
+            if (!e->Dead && dynamic_cast<tFruit*>(e.get()))
+                best = std::min(best, std::hypot(e->X - g.FromX, (e->Y - g.FromY) * 0.5f));
+        if (best < 1e9f)
+            v += 30.0 * best;
+    }
+    return v;
+}
+
+tOutcome tBot::Perform(const tHeroAction& a, const tGoal& g, const std::vector<double>& d, bool record) {
+    tOutcome o;
+    const std::int64_t t0 = Game.Ticks();
+    const auto events = Inputs(a, t0);
+    const std::int32_t lives = Lives;
+    std::size_t e = 0;
+    int still = 0;
+    for (int t = 0; t < a.Ticks + 700; ++t) {
+        for (; e < events.size() && events[e].Tick == Game.Ticks(); ++e)
+            Apply(events[e], record);
+        TickOnce(record);
+        const tplayer* h = Hero();
+        if (Lives < lives || (h && h->State == psDead)) {
+            o.Died = true;
+            break;
+        }
+        if (h && h->IsEnded()) {
+            o.Ended = true;
+            break;
+        }
+        if (Game.NewEnding() == tLevelEnding::Won) {
+            o.Won = true;
+            break;
+        }
+        if (e >= events.size() && t + 1 >= a.Ticks) {
+            still = Rested() ? still + 1 : 0;
+            if (still >= 3) {
+                o.Rested = true;
+                break;
+            }
+        }
+    }
+    // Keys still down are let go, so the next move starts from nothing held.
+    for (; e < events.size(); ++e)
+        Apply({Game.Ticks(), events[e].Kind, events[e].Code, 0, 0}, record);
+    const tplayer* h = Hero();
+    o.X = h->X;
+    o.Y = h->Y;
+    o.Ticks = static_cast<int>(Game.Ticks() - t0);
+    o.Value = o.Died ? Infinite / 10 : o.Ended ? -Infinite / 10 : Value(g, d) + o.Ticks * 0.05;
+    o.Valid = true;
+    return o;
+}
+
+std::vector<tOutcome> tBot::TryAll(const std::vector<tHeroAction>& actions, const tGoal& g,
+                                   const std::vector<double>& d) {
+    std::vector<tOutcome> out(actions.size());
+    std::cout.flush();
+    std::cerr.flush();
+    std::size_t next = 0;
+    struct tChild {
+        pid_t Pid;
+        int Fd;
+        std::size_t Index;
+    };
+    std::vector<tChild> running;
+    while (next < actions.size() || !running.empty()) {
+        while (next < actions.size() && static_cast<int>(running.size()) < O.Workers) {
+            int fds[2];
+            if (pipe(fds) != 0)
+                throw std::runtime_error("no pipe for a try");
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(fds[0]);
+                alarm(20);
+                tOutcome o;
+                try {
+                    o = Perform(actions[next], g, d, false);
+                } catch (...) {
+                    o = tOutcome();
+                }
+                const ssize_t n = write(fds[1], &o, sizeof o);
+                _exit(n == static_cast<ssize_t>(sizeof o) ? 0 : 1);
+            }
+            close(fds[1]);
+            if (pid < 0) {
+                close(fds[0]);
+                throw std::runtime_error("no process for a try");
+            }
+            running.push_back({pid, fds[0], next});
+            ++next;
+            ++Tries;
+        }
+        // The oldest first: they finish in roughly the order they started.
+        tChild c = running.front();
+        running.erase(running.begin());
+        tOutcome o;
+        ssize_t got = 0, n = 0;
+        while (got < static_cast<ssize_t>(sizeof o) &&
+               (n = read(c.Fd, reinterpret_cast<char*>(&o) + got, sizeof o - static_cast<std::size_t>(got))) >
+                   0)
+            got += n;
+        close(c.Fd);
+        int status = 0;
+        waitpid(c.Pid, &status, 0);
+        if (got == static_cast<ssize_t>(sizeof o))
+            out[c.Index] = o;
+    }
+    return out;
+}
+
+namespace {
+
+struct tWireNode {
+    float X, Y;
+    bool OnVine;
+};
+struct tWireEdge {
+    int From, To, Ticks;
+};
+
+bool ReadAll(int fd, void* to, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = read(fd, static_cast<char*>(to) + got, size - got);
+        if (n <= 0)
+            return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const void* from, std::size_t size) {
+    std::size_t put = 0;
+    while (put < size) {
+        const ssize_t n = write(fd, static_cast<const char*>(from) + put, size - put);
+        if (n <= 0)
+            return false;
+        put += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+void tBot::BuildPlanner() {
+    // The lab takes a level of its own and plays with the game-wide state, so it runs in a copy of
+    // the game and only the graph comes back.
+    std::cout.flush();
+    std::cerr.flush();
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("no pipe for the planner");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        alarm(120);
+        tLevel lab;
+        tGame& game = Game.Game();
+        const int index = LevelNumber - 1;
+        lab.LoadLevel(*game.LevelSet->GetLevel(index), tGame::AttributeMapName(index));
+        lab.LevelType = ltEggRescue;
+        lab.Reset(false);
+        tHeroLab hero(lab);
+        tHeroState start = hero.Save();
+        start.X = Hero()->X;
+        start.Y = Hero()->Y;
+        start.State = psStop;
+        start.OnFloor = true;
+        start.Safe = false;
+        start.CanJump = true;
+        start.VX = start.VY = 0;
+        hero.Restore(start);
+        hero.Explore(hero.Save());
+        std::vector<tWireNode> nodes;
+        std::vector<tWireEdge> edges;
+        for (const auto& n : hero.Nodes)
+            nodes.push_back({n.X, n.Y, n.OnVine});
+        for (const auto& e : hero.Edges)
+            edges.push_back({e.From, e.To, e.Ticks});
+        const std::size_t counts[2] = {nodes.size(), edges.size()};
+        const bool ok = WriteAll(fds[1], counts, sizeof counts) &&
+                        WriteAll(fds[1], nodes.data(), nodes.size() * sizeof(tWireNode)) &&
+                        WriteAll(fds[1], edges.data(), edges.size() * sizeof(tWireEdge));
+        _exit(ok ? 0 : 1);
+    }
+    close(fds[1]);
+    std::size_t counts[2] = {0, 0};
+    std::vector<tWireNode> nodes;
+    std::vector<tWireEdge> edges;
+    bool ok = ReadAll(fds[0], counts, sizeof counts);
+    if (ok) {
+        nodes.resize(counts[0]);
+        edges.resize(counts[1]);
+        ok = ReadAll(fds[0], nodes.data(), nodes.size() * sizeof(tWireNode)) &&
+             ReadAll(fds[0], edges.data(), edges.size() * sizeof(tWireEdge));
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!ok)
+        throw std::runtime_error("the planner's graph did not come back");
+    P.Nodes.clear();
+    for (const auto& n : nodes) {
+        tHeroRest r;
+        r.X = n.X;
+        r.Y = n.Y;
+        r.OnVine = n.OnVine;
+        P.Nodes.push_back(r);
+    }
+    P.Edges.clear();
+    for (const auto& e : edges)
+        P.Edges.push_back({e.From, e.To, {}, e.Ticks});
+    P.Into.assign(P.Nodes.size(), {});
+    for (std::size_t i = 0; i < P.Edges.size(); ++i)
+        P.Into[static_cast<std::size_t>(P.Edges[i].To)].push_back(static_cast<int>(i));
+}
+
+tBotResult tBot::Play() {
+    tBotResult result;
+    R = tReplay();
+    R.Seed = O.Seed;
+    R.StartLevel = LevelNumber;
+    R.Settings = {{"BananaRound", "0"}, {"BonusRound", "0"}, {"EggRescue", "0"},
+                  {"ChickRescue", "0"}, {"BossRound", "0"},  {"LetterPopup", "0"}};
+    R.Comments.push_back("# found by tolvek-bot");
+    Game.Start(R);
+    // The balloon brings him down.
+    for (int t = 0; t < 4000 && !(Hero() && Hero()->IsActive() && Rested()); ++t)
+        TickOnce(true);
+    if (!Hero() || !Hero()->IsActive()) {
+        result.Why = "the balloon never set the hero down";
+        return result;
+    }
+    // The planner's graph of the hero's moves, from where he stands.
+    BuildPlanner();
+    std::vector<tHeroAction> standing = StandingActions(), vine = VineActions();
+    for (int n : {40, 150})
+        standing.push_back({0, 0, 0, n});
+    double bestSeen = Infinite;
+    int sinceBetter = 0;
+    tGoal g;
+    for (int move = 0; move < O.MoveLimit; ++move) {
+        tplayer* h = Hero();
+        if (h->IsEnded() || Level().Completed)
+            break;
+        if (h->State == psDead) {
+            if (Lives <= 0) {
+                result.Why =
+                    "the hero lost every life; the last at " + At(h->X, h->Y) + " while going for " + g.What;
+                break;
+            }
+            // Again from the start of the level once the stars have shown.
+            while (!Hero()->IsDeathOver())
+                TickOnce(true);
+            Apply({Game.Ticks(), tReplayEventKind::KeyDown, KeySpace, 0, 0}, true);
+            TickOnce(true);
+            Apply({Game.Ticks(), tReplayEventKind::KeyUp, KeySpace, 0, 0}, true);
+            for (int t = 0; t < 4000 && !(Hero()->IsActive() && Rested()); ++t)
+                TickOnce(true);
+            bestSeen = Infinite;
+            continue;
+        }
+        g = CurrentGoal();
+        const auto d = P.DistancesTo(g.X, g.Y, g.Radius);
+        const double now = Value(g, d);
+        const auto& actions = h->State == psClimb ? vine : standing;
+        const auto outcomes = TryAll(actions, g, d);
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < outcomes.size(); ++i)
+            if (outcomes[i].Valid && (!outcomes[best].Valid || outcomes[i].Value < outcomes[best].Value))
+                best = i;
+        // Stuck: a random move now and then shakes him out of a hollow in the values.
+        if (sinceBetter > 12 && outcomes.size() > 1) {
+            std::size_t pick = static_cast<std::size_t>((move * 7919u + Tries) % outcomes.size());
+            if (outcomes[pick].Valid && !outcomes[pick].Died)
+                best = pick;
+        }
+        if (!outcomes[best].Valid) {
+            result.Why = "no move could be tried at " + At(h->X, h->Y);
+            break;
+        }
+        if (O.Verbose)
+            std::cerr << "move " << move << " at " << At(h->X, h->Y) << " goal " << g.What << " value " << now
+                      << " -> " << outcomes[best].Value << " by " << actions[best].Text() << "\n";
+        const tOutcome real = Perform(actions[best], g, d, true);
+        ++result.Moves;
+        if (real.Value < bestSeen - 1) {
+            bestSeen = real.Value;
+            sinceBetter = 0;
+        } else {
+            ++sinceBetter;
+        }
+        if (sinceBetter > 60) {
+            result.Why = "stuck going for " + g.What + ": the hero gets no nearer than " + At(real.X, real.Y);
+            break;
+        }
+    }
+    // The end pose is held before the level counts as won.
+    for (int t = 0; t < 1500 && !result.Won; ++t) {
+        if (!Hero()->IsEnded())
+            break;
+        TickOnce(true);
+        if (Game.NewEnding() == tLevelEnding::Won)
+            result.Won = true;
+    }
+    if (!result.Won && result.Why.empty()) {
+        const tplayer* h = Hero();
+        result.Why = h->IsEnded() ? "the round ended without a win"
+                                  : "out of moves going for " + g.What + ", the hero at " + At(h->X, h->Y);
+    }
+    R.EndTick = Game.Ticks() - 1;
+    R.Ending = result.Won ? "won" : "quit";
+    result.Replay = R;
+    result.Ticks = Game.Ticks();
+    result.Score = Score;
+    result.Tries = Tries;
+    return result;
+}
+
+} // namespace
+
+tBotResult PlayLevelToWin(tHeadlessGame& game, int level, const tBotOptions& options) {
+    tBot bot(game, level, options);
+    return bot.Play();
+}

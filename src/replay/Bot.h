@@ -1,0 +1,30 @@
+/** @file The bot: plays a level of the real game to its win with per-tick input only, planning with
+ *  the hero's real moves (the lab's graph) and trying each move first in a copy of the running game. */
+#pragma once
+
+#include "replay/Replay.h"
+
+#include <string>
+
+class tHeadlessGame;
+
+struct tBotResult {
+    bool Won = false;
+    tReplay Replay;
+    /// Why not, in a level designer's terms.
+    std::string Why;
+    std::int64_t Ticks = 0;
+    std::int32_t Score = 0;
+    int Moves = 0, Tries = 0;
+};
+
+struct tBotOptions {
+    std::uint32_t Seed = 1;
+    /// Copies of the game trying moves at once.
+    int Workers = 2;
+    int MoveLimit = 600;
+    bool Verbose = false;
+};
+
+/// Plays level (1-30) from its start as "start level N" does.
+tBotResult PlayLevelToWin(tHeadlessGame& game, int level, const tBotOptions& options);

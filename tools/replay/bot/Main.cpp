@@ -1,0 +1,89 @@
+// tolvek-bot LEVEL... [--out DIR]: plays each level of the real game to its win with per-tick input
+// and writes the replay that proves it (DIR/levelNN.replay); says why when it cannot.
+#include "replay/Bot.h"
+#include "replay/HeadlessGame.h"
+#include "replay/ReplayRunner.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Usage() {
+    std::cerr << "usage: tolvek-bot [--package Media.Plix] [--out DIR] [--seed N] [--workers N] [--verbose] "
+                 "LEVEL...|all\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string package, out = ".";
+    tBotOptions o;
+    std::vector<int> levels;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--package" && i + 1 < argc)
+            package = argv[++i];
+        else if (a == "--out" && i + 1 < argc)
+            out = argv[++i];
+        else if (a == "--seed" && i + 1 < argc)
+            o.Seed = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        else if (a == "--workers" && i + 1 < argc)
+            o.Workers = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--verbose")
+            o.Verbose = true;
+        else if (a == "all")
+            for (int n = 1; n <= 30; ++n)
+                levels.push_back(n);
+        else if (std::atoi(a.c_str()) >= 1 && std::atoi(a.c_str()) <= 30)
+            levels.push_back(std::atoi(a.c_str()));
+        else
+            return Usage();
+    }
+    if (levels.empty())
+        return Usage();
+    if (package.empty())
+        package = (std::filesystem::canonical("/proc/self/exe").parent_path() / "Media.Plix").string();
+    std::filesystem::create_directories(out);
+    int lost = 0;
+    try {
+        tHeadlessGame game(package);
+        for (int level : levels) {
+            const auto start = std::chrono::steady_clock::now();
+            tBotResult r = PlayLevelToWin(game, level, o);
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            char name[32];
+            std::snprintf(name, sizeof name, "level%02d.replay", level);
+            const std::string path = (std::filesystem::path(out) / name).string();
+            if (!r.Won) {
+                std::cout << "level " << level << " NOT WON: " << r.Why << " (" << seconds << " s)"
+                          << std::endl;
+                ++lost;
+                continue;
+            }
+            // The proof: the replay with its checkpoints, played again by the replay runner.
+            WriteReplayFile(path, r.Replay);
+            tReplayOptions record;
+            record.RecordEvery = 500;
+            tReplay replay = ReadReplayFile(path);
+            PlayReplay(game, replay, path, record);
+            replay = ReadReplayFile(path);
+            const tReplayRun check = PlayReplay(game, replay, path, {});
+            std::cout << "level " << level << " won in " << r.Ticks << " ticks, score " << r.Score << ", "
+                      << r.Moves << " moves, " << r.Tries << " tries, " << seconds << " s; " << path << " "
+                      << check.Verdict << std::endl;
+            if (!check.Passed)
+                ++lost;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "tolvek-bot: " << e.what() << "\n";
+        return 1;
+    }
+    return lost > 0 ? 1 : 0;
+}
