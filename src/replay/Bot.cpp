@@ -127,7 +127,7 @@ private:
     /// Runs events then no input until the hero rests (or settle ticks); here, for real.
     tOutcome Perform(const tHeroAction& a, const tGoal& g, const std::vector<double>& d, bool record);
     /// Each action tried in a copy of the game (several at once); their outcomes.
-    std::vector<tOutcome> TryAll(const std::vector<tHeroAction>& actions, const tGoal& g,
+    std::vector<tOutcome> TryAll(const std::vector<std::vector<tHeroAction>>& actions, const tGoal& g,
                                  const std::vector<double>& d);
     void Apply(const tReplayEvent& e, bool record);
     void TickOnce(bool record);
@@ -308,7 +308,8 @@ tGoal tBot::CurrentGoal() const {
 
 double tBot::Value(const tGoal& g, const std::vector<double>& d) const {
     const tplayer* h = Hero();
-    double v = g.Progress + P.From(d, h->X, h->Y);
+    // Points come from stomps, crates and deliveries: all of them help the round along.
+    double v = g.Progress + P.From(d, h->X, h->Y) - Score * 20.0;
     if (g.HasPush) {
         // The fruit's own way to the balloon counts most.
         const tLevel& l = Level();
@@ -366,9 +367,12 @@ tOutcome tBot::Perform(const tHeroAction& a, const tGoal& g, const std::vector<d
     return o;
 }
 
-std::vector<tOutcome> tBot::TryAll(const std::vector<tHeroAction>& actions, const tGoal& g,
+std::vector<tOutcome> tBot::TryAll(const std::vector<std::vector<tHeroAction>>& actions, const tGoal& g,
                                    const std::vector<double>& d) {
     std::vector<tOutcome> out(actions.size());
+    // No music worker may be half way through a piece when the game is copied: the copy would wait
+    // for it for ever. Music plays no part in play.
+    FreeAllMusic();
     std::cout.flush();
     std::cerr.flush();
     std::size_t next = 0;
@@ -389,7 +393,14 @@ std::vector<tOutcome> tBot::TryAll(const std::vector<tHeroAction>& actions, cons
                 alarm(20);
                 tOutcome o;
                 try {
-                    o = Perform(actions[next], g, d, false);
+                    // A move and what may follow it; the best the sequence reaches counts.
+                    for (const auto& a : actions[next]) {
+                        const tOutcome step = Perform(a, g, d, false);
+                        if (!o.Valid || step.Value < o.Value)
+                            o = step;
+                        if (step.Died || step.Ended || step.Won)
+                            break;
+                    }
                 } catch (...) {
                     o = tOutcome();
                 }
@@ -460,6 +471,7 @@ bool WriteAll(int fd, const void* from, std::size_t size) {
 void tBot::BuildPlanner() {
     // The lab takes a level of its own and plays with the game-wide state, so it runs in a copy of
     // the game and only the graph comes back.
+    FreeAllMusic();
     std::cout.flush();
     std::cerr.flush();
     int fds[2];
@@ -469,33 +481,37 @@ void tBot::BuildPlanner() {
     if (pid == 0) {
         close(fds[0]);
         alarm(120);
-        tLevel lab;
-        tGame& game = Game.Game();
-        const int index = LevelNumber - 1;
-        lab.LoadLevel(*game.LevelSet->GetLevel(index), tGame::AttributeMapName(index));
-        lab.LevelType = ltEggRescue;
-        lab.Reset(false);
-        tHeroLab hero(lab);
-        tHeroState start = hero.Save();
-        start.X = Hero()->X;
-        start.Y = Hero()->Y;
-        start.State = psStop;
-        start.OnFloor = true;
-        start.Safe = false;
-        start.CanJump = true;
-        start.VX = start.VY = 0;
-        hero.Restore(start);
-        hero.Explore(hero.Save());
-        std::vector<tWireNode> nodes;
-        std::vector<tWireEdge> edges;
-        for (const auto& n : hero.Nodes)
-            nodes.push_back({n.X, n.Y, n.OnVine});
-        for (const auto& e : hero.Edges)
-            edges.push_back({e.From, e.To, e.Ticks});
-        const std::size_t counts[2] = {nodes.size(), edges.size()};
-        const bool ok = WriteAll(fds[1], counts, sizeof counts) &&
-                        WriteAll(fds[1], nodes.data(), nodes.size() * sizeof(tWireNode)) &&
-                        WriteAll(fds[1], edges.data(), edges.size() * sizeof(tWireEdge));
+        bool ok = false;
+        try {
+            tLevel lab;
+            tGame& game = Game.Game();
+            const int index = LevelNumber - 1;
+            lab.LoadLevel(*game.LevelSet->GetLevel(index), tGame::AttributeMapName(index));
+            lab.LevelType = ltEggRescue;
+            lab.Reset(false);
+            tHeroLab hero(lab);
+            tHeroState start = hero.Save();
+            start.X = Hero()->X;
+            start.Y = Hero()->Y;
+            start.State = psStop;
+            start.OnFloor = true;
+            start.Safe = false;
+            start.CanJump = true;
+            start.VX = start.VY = 0;
+            hero.Restore(start);
+            hero.Explore(hero.Save());
+            std::vector<tWireNode> nodes;
+            std::vector<tWireEdge> edges;
+            for (const auto& n : hero.Nodes)
+                nodes.push_back({n.X, n.Y, n.OnVine});
+            for (const auto& e : hero.Edges)
+                edges.push_back({e.From, e.To, e.Ticks});
+            const std::size_t counts[2] = {nodes.size(), edges.size()};
+            ok = WriteAll(fds[1], counts, sizeof counts) &&
+                 WriteAll(fds[1], nodes.data(), nodes.size() * sizeof(tWireNode)) &&
+                 WriteAll(fds[1], edges.data(), edges.size() * sizeof(tWireEdge));
+        } catch (...) {
+        }
         _exit(ok ? 0 : 1);
     }
     close(fds[1]);
@@ -547,7 +563,11 @@ tBotResult tBot::Play() {
         return result;
     }
     // The planner's graph of the hero's moves, from where he stands.
-    BuildPlanner();
+    try {
+        BuildPlanner();
+    } catch (const std::exception&) {
+        BuildPlanner();
+    }
     std::vector<tHeroAction> standing = StandingActions(), vine = VineActions();
     for (int n : {40, 150})
         standing.push_back({0, 0, 0, n});
@@ -579,13 +599,42 @@ tBotResult tBot::Play() {
         const auto d = P.DistancesTo(g.X, g.Y, g.Radius);
         const double now = Value(g, d);
         const auto& actions = h->State == psClimb ? vine : standing;
-        const auto outcomes = TryAll(actions, g, d);
+        std::vector<std::vector<tHeroAction>> tries;
+        for (const auto& a : actions)
+            tries.push_back({a});
+        auto outcomes = TryAll(tries, g, d);
         std::size_t best = 0;
         for (std::size_t i = 1; i < outcomes.size(); ++i)
             if (outcomes[i].Valid && (!outcomes[best].Valid || outcomes[i].Value < outcomes[best].Value))
                 best = i;
+        // No better for a while: the best few moves are tried again, each with every move after it.
+        if (sinceBetter >= 4 && h->State != psClimb) {
+            std::vector<std::size_t> order(outcomes.size());
+            for (std::size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::sort(order.begin(), order.end(),
+                      [&](std::size_t x, std::size_t y) { return outcomes[x].Value < outcomes[y].Value; });
+            std::vector<std::vector<tHeroAction>> pairs;
+            std::vector<std::size_t> firsts;
+            for (std::size_t k = 0; k < std::min<std::size_t>(4, order.size()); ++k) {
+                if (!outcomes[order[k]].Valid || outcomes[order[k]].Died)
+                    continue;
+                for (const auto& b : standing) {
+                    pairs.push_back({actions[order[k]], b});
+                    firsts.push_back(order[k]);
+                }
+            }
+            const auto deeper = TryAll(pairs, g, d);
+            double bestDeep = Infinite;
+            for (std::size_t i = 0; i < deeper.size(); ++i)
+                if (deeper[i].Valid && deeper[i].Value < bestDeep &&
+                    deeper[i].Value < outcomes[best].Value - 1) {
+                    bestDeep = deeper[i].Value;
+                    best = firsts[i];
+                }
+        }
         // Stuck: a random move now and then shakes him out of a hollow in the values.
-        if (sinceBetter > 12 && outcomes.size() > 1) {
+        if (sinceBetter > 16 && outcomes.size() > 1) {
             std::size_t pick = static_cast<std::size_t>((move * 7919u + Tries) % outcomes.size());
             if (outcomes[pick].Valid && !outcomes[pick].Died)
                 best = pick;
@@ -605,7 +654,7 @@ tBotResult tBot::Play() {
         } else {
             ++sinceBetter;
         }
-        if (sinceBetter > 60) {
+        if (sinceBetter > 40) {
             result.Why = "stuck going for " + g.What + ": the hero gets no nearer than " + At(real.X, real.Y);
             break;
         }
@@ -637,4 +686,104 @@ tBotResult tBot::Play() {
 tBotResult PlayLevelToWin(tHeadlessGame& game, int level, const tBotOptions& options) {
     tBot bot(game, level, options);
     return bot.Play();
+}
+
+namespace {
+
+void Press(tHeadlessGame& game, tReplay& r, int code) {
+    const tReplayEvent down{game.Ticks(), tReplayEventKind::KeyDown, code, 0, 0};
+    game.Apply(down);
+    r.Events.push_back(down);
+    game.Tick(false);
+    const tReplayEvent up{game.Ticks(), tReplayEventKind::KeyUp, code, 0, 0};
+    game.Apply(up);
+    r.Events.push_back(up);
+}
+
+} // namespace
+
+tBotResult LoseEveryLife(tHeadlessGame& game, int level, const tBotOptions& options) {
+    tBotResult result;
+    tReplay& r = result.Replay;
+    r.Seed = options.Seed;
+    r.StartLevel = level;
+    r.Settings = {{"BananaRound", "0"}, {"BonusRound", "0"}, {"EggRescue", "0"},
+                  {"ChickRescue", "0"}, {"BossRound", "0"},  {"LetterPopup", "0"}};
+    r.Comments.push_back("# Every life lost: the hero walks into a creature, the level starts again on a");
+    r.Comments.push_back("# key, and after the third a key returns to the title.");
+    game.Start(r);
+    tGame& g = game.Game();
+    int held = 0;
+    std::string last;
+    for (int t = 0; t < 60000 && g.State() != gsMenu; ++t) {
+        const tplayer* h = g.Level->Player;
+        int want = 0;
+        if (g.State() == gsPlay && h && h->IsActive()) {
+            // Towards the nearest creature that kills.
+            float best = 1e9f;
+            for (const auto& e : g.Level->Entities)
+                if (e->Harmful && std::fabs(e->X - h->X) < best) {
+                    best = std::fabs(e->X - h->X);
+                    want = e->X < h->X ? KeyLeft : KeyRight;
+                }
+        }
+        if (want != held) {
+            if (held)
+                game.Apply(
+                    r.Events.emplace_back(tReplayEvent{game.Ticks(), tReplayEventKind::KeyUp, held, 0, 0}));
+            if (want)
+                game.Apply(
+                    r.Events.emplace_back(tReplayEvent{game.Ticks(), tReplayEventKind::KeyDown, want, 0, 0}));
+            held = want;
+        }
+        if (g.State() == gsPlay && h && (h->IsDeathOver() || g.Level->IsOver()) && t % 50 == 0) {
+            Press(game, r, KeySpace);
+            continue;
+        }
+        game.Tick(false);
+        if (game.NewEnding() != tLevelEnding::None)
+            last = LevelEndingName(game.NewEnding());
+    }
+    for (int t = 0; t < 100; ++t)
+        game.Tick(false);
+    result.Won = g.State() == gsMenu && last == "lost";
+    if (!result.Won)
+        result.Why = "the game did not end on the title after losing every life";
+    r.EndTick = game.Ticks() - 1;
+    r.Ending = "lost";
+    result.Ticks = game.Ticks();
+    return result;
+}
+
+tBotResult IntoTheCoinGame(tHeadlessGame& game, const tReplay& won) {
+    tBotResult result;
+    tReplay& r = result.Replay;
+    r = won;
+    r.StartLetters = 0x3F;
+    r.Checks.clear();
+    r.Comments = {"# A level won with all six letters of TOLVEK collected before: a key after the win",
+                  "# leads into the coin game, which plays out without input, and back to the map."};
+    game.Start(r);
+    tGame& g = game.Game();
+    std::size_t e = 0;
+    for (std::int64_t t = 0; t <= won.EndTick; ++t) {
+        for (; e < r.Events.size() && r.Events[e].Tick == t; ++e)
+            game.Apply(r.Events[e]);
+        game.Tick(false);
+    }
+    Press(game, r, KeySpace);
+    bool coin = false;
+    for (int t = 0; t < 60000 && !(coin && g.State() == gsMap); ++t) {
+        game.Tick(false);
+        coin = coin || g.State() == gsMiniGame;
+    }
+    for (int t = 0; t < 100; ++t)
+        game.Tick(false);
+    result.Won = coin && g.State() == gsMap;
+    if (!result.Won)
+        result.Why = "the coin game did not lead back to the map";
+    r.EndTick = game.Ticks() - 1;
+    r.Ending = "won";
+    result.Ticks = game.Ticks();
+    return result;
 }

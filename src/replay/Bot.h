@@ -28,3 +28,10 @@ struct tBotOptions {
 
 /// Plays level (1-30) from its start as "start level N" does.
 tBotResult PlayLevelToWin(tHeadlessGame& game, int level, const tBotOptions& options);
+
+/// Scripted flows around play. Losing: the hero walks into the level's creatures until every life
+/// is gone, then a key returns to the title.
+tBotResult LoseEveryLife(tHeadlessGame& game, int level, const tBotOptions& options);
+/// A won level replayed with all six letters collected beforehand: after the win a key leads into
+/// the coin game, played without input until it ends and the map shows.
+tBotResult IntoTheCoinGame(tHeadlessGame& game, const tReplay& won);

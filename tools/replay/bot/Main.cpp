@@ -15,7 +15,7 @@ namespace {
 
 int Usage() {
     std::cerr << "usage: tolvek-bot [--package Media.Plix] [--out DIR] [--seed N] [--workers N] [--verbose] "
-                 "LEVEL...|all\n";
+                 "[--lose LEVEL] [--coin WON.replay] LEVEL...|all\n";
     return 2;
 }
 
@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
     std::string package, out = ".";
     tBotOptions o;
     std::vector<int> levels;
+    int lose = 0;
+    std::string coin;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--package" && i + 1 < argc)
@@ -35,6 +37,10 @@ int main(int argc, char** argv) {
             o.Seed = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         else if (a == "--workers" && i + 1 < argc)
             o.Workers = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--lose" && i + 1 < argc)
+            lose = std::atoi(argv[++i]);
+        else if (a == "--coin" && i + 1 < argc)
+            coin = argv[++i];
         else if (a == "--verbose")
             o.Verbose = true;
         else if (a == "all")
@@ -45,7 +51,7 @@ int main(int argc, char** argv) {
         else
             return Usage();
     }
-    if (levels.empty())
+    if (levels.empty() && lose == 0 && coin.empty())
         return Usage();
     if (package.empty())
         package = (std::filesystem::canonical("/proc/self/exe").parent_path() / "Media.Plix").string();
@@ -53,9 +59,37 @@ int main(int argc, char** argv) {
     int lost = 0;
     try {
         tHeadlessGame game(package);
+        // The scripted flows, each proved by the runner as the levels are.
+        const auto flow = [&](tBotResult r, const char* name) {
+            const std::string path = (std::filesystem::path(out) / name).string();
+            if (!r.Won) {
+                std::cout << name << " NOT MADE: " << r.Why << std::endl;
+                ++lost;
+                return;
+            }
+            WriteReplayFile(path, r.Replay);
+            tReplayOptions record;
+            record.RecordEvery = 500;
+            tReplay replay = ReadReplayFile(path);
+            PlayReplay(game, replay, path, record);
+            replay = ReadReplayFile(path);
+            const tReplayRun check = PlayReplay(game, replay, path, {});
+            std::cout << path << " " << r.Ticks << " ticks, " << check.Verdict << std::endl;
+            if (!check.Passed)
+                ++lost;
+        };
+        if (lose > 0)
+            flow(LoseEveryLife(game, lose, o), "lose-every-life.replay");
+        if (!coin.empty())
+            flow(IntoTheCoinGame(game, ReadReplayFile(coin)), "coin-game.replay");
         for (int level : levels) {
             const auto start = std::chrono::steady_clock::now();
-            tBotResult r = PlayLevelToWin(game, level, o);
+            tBotResult r;
+            try {
+                r = PlayLevelToWin(game, level, o);
+            } catch (const std::exception& e) {
+                r.Why = e.what();
+            }
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             char name[32];
