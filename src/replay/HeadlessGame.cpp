@@ -275,15 +275,28 @@ void tHeadlessGame::Start(const tReplay& replay) {
     SeedRandom(replay.Seed);
     SetLcgSeed(replay.LcgSeed);
     if (replay.StartLevel > 0) {
+        // The level starts as from the map: the swing settles, the level loads, the hero falls in,
+        // with a frame drawn each tick. None of it counts as the replay's ticks, which begin with the
+        // level's first tick of play.
         const int index = replay.StartLevel - 1;
         Lives = replay.StartLives;
         Score = DisplayedScore = replay.StartScore;
         LettersCollected = tLetterSet{replay.StartLetters};
         FGame->LevelIndex = index;
         FGame->MapProgress = static_cast<float>(index);
-        FGame->Level->LoadLevel(*FGame->LevelSet->GetLevel(index), tGame::AttributeMapName(index));
-        FGame->Level->Reset(true);
-        FGame->SetState(gsPlay);
+        FGame->SwingY = -300.0f;
+        FGame->LoadPicture("Media/UI/Map.jpg");
+        FGame->SetState(gsMap);
+        for (int t = 0; t < 2000 && FGame->State() != gsPlay; ++t) {
+            FImpl->Clock += 5;
+            bool done = true;
+            FForm->AppIdle(done);
+        }
+        if (FGame->State() != gsPlay)
+            throw std::runtime_error("level " + std::to_string(replay.StartLevel) +
+                                     " never started from the map");
+        SeedRandom(replay.Seed);
+        SetLcgSeed(replay.LcgSeed);
     }
     FTicks = 0;
     FNewEnding = tLevelEnding::None;
