@@ -1,6 +1,8 @@
 #include "platform/SdlWindow.h"
 
+#include "platform/PictureFit.h"
 #include "platform/X11Desktop.h"
+#include "shell/GlobalsU.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,13 +12,14 @@ std::unique_ptr<tSdlWindow> tSdlWindow::Create(const char* caption, int width, i
     std::unique_ptr<tSdlWindow> w(new tSdlWindow());
     w->FBufferWidth = width;
     w->FBufferHeight = height;
-    w->FWindow = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+    // The player may resize or maximise the window; the picture is scaled to it (PictureFit).
+    w->FWindow = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                  SDL_WINDOW_RESIZABLE);
     if (!w->FWindow) {
         error = SDL_GetError();
         return nullptr;
     }
-    // Smooth scaling for the letterboxed full screen, whose factor is rarely a whole number.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetWindowMinimumSize(w->FWindow, width / 4, height / 4);
     w->FRenderer = SDL_CreateRenderer(w->FWindow, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!w->FRenderer)
         w->FRenderer = SDL_CreateRenderer(w->FWindow, -1, SDL_RENDERER_SOFTWARE);
@@ -56,6 +59,7 @@ void tSdlWindow::EnsureTexture(int width, int height) {
         SDL_CreateTexture(FRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (FTexture)
         SDL_SetTextureBlendMode(FTexture, SDL_BLENDMODE_NONE);
+    FTextureSharp = -1;
     FTextureWidth = FTexture ? width : 0;
     FTextureHeight = FTexture ? height : 0;
 }
@@ -66,7 +70,6 @@ void tSdlWindow::EnterFullScreen(int width, int height) {
     if (SDL_SetWindowFullscreen(FWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         throw EDirectDraw(-1, SDL_GetError(), "SetDisplayMode failed");
     CoverDisplayWithoutWindowManager(FWindow);
-    SDL_RenderSetLogicalSize(FRenderer, width, height);
     FFullScreen = true;
 }
 
@@ -78,8 +81,6 @@ void tSdlWindow::EnterWindowed(int width, int height) {
     SDL_SetWindowBordered(FWindow, SDL_TRUE);
     SDL_SetWindowSize(FWindow, width, height);
     SDL_SetWindowPosition(FWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    // Windowed, the picture is stretched over the client area, as the mouse mapping assumes.
-    SDL_RenderSetLogicalSize(FRenderer, 0, 0);
     FFullScreen = false;
 }
 
@@ -92,9 +93,25 @@ void tSdlWindow::Present(const tColor32* pixels, int width, int height, bool wai
     if (!FTexture)
         return;
     SDL_UpdateTexture(FTexture, nullptr, pixels, width * static_cast<int>(sizeof(tColor32)));
+    // Sharp pixels in whole-number steps when the player chose them for full screen, else smooth.
+    const bool sharp = FFullScreen && IntegerScaling;
+    if (static_cast<int>(sharp) != FTextureSharp) {
+        SDL_SetTextureScaleMode(FTexture, sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        FTextureSharp = sharp;
+    }
     SDL_SetRenderDrawColor(FRenderer, 0, 0, 0, 255);
     SDL_RenderClear(FRenderer);
-    SDL_RenderCopy(FRenderer, FTexture, nullptr, nullptr);
+    // The rectangle is worked out in window pixels, where the mouse is; the renderer's output may
+    // have more of them (a high-density display).
+    int winW = 0, winH = 0, outW = 0, outH = 0;
+    SDL_GetWindowSize(FWindow, &winW, &winH);
+    SDL_GetRendererOutputSize(FRenderer, &outW, &outH);
+    const tPictureRect r = PictureRect();
+    SDL_Rect dst{r.X, r.Y, r.W, r.H};
+    if (winW > 0 && winH > 0 && (outW != winW || outH != winH)) {
+        dst = {r.X * outW / winW, r.Y * outH / winH, r.W * outW / winW, r.H * outH / winH};
+    }
+    SDL_RenderCopy(FRenderer, FTexture, nullptr, &dst);
     SDL_RenderPresent(FRenderer);
 }
 
@@ -106,36 +123,18 @@ int tSdlWindow::RefreshRate() {
     return mode.refresh_rate;
 }
 
-namespace {
-struct tLetterbox {
-    double Scale, OffsetX, OffsetY;
-};
-
-// Where the back buffer lands in a window of winW x winH: scaled to fit, centred.
-tLetterbox Letterbox(int winW, int winH, int bufW, int bufH) {
-    if (winW <= 0 || winH <= 0 || bufW <= 0 || bufH <= 0)
-        return {1.0, 0.0, 0.0};
-    const double scale = std::min(static_cast<double>(winW) / bufW, static_cast<double>(winH) / bufH);
-    return {scale, (winW - bufW * scale) / 2.0, (winH - bufH * scale) / 2.0};
-}
-} // namespace
-
-tPoint tSdlWindow::WindowToBuffer(int x, int y) const {
+tPictureRect tSdlWindow::PictureRect() const {
     int w = 0, h = 0;
     SDL_GetWindowSize(FWindow, &w, &h);
-    const tLetterbox box = Letterbox(w, h, FBufferWidth, FBufferHeight);
-    // The buffer pixel under the window pixel's centre.
-    return {static_cast<int>(std::floor((x + 0.5 - box.OffsetX) / box.Scale)),
-            static_cast<int>(std::floor((y + 0.5 - box.OffsetY) / box.Scale))};
+    return FitPicture(w, h, FBufferWidth, FBufferHeight, FFullScreen && IntegerScaling);
+}
+
+tPoint tSdlWindow::WindowToBuffer(int x, int y) const {
+    return WindowToPicture(PictureRect(), FBufferWidth, FBufferHeight, x, y);
 }
 
 tPoint tSdlWindow::BufferToWindow(int x, int y) const {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(FWindow, &w, &h);
-    const tLetterbox box = Letterbox(w, h, FBufferWidth, FBufferHeight);
-    // The centre of the buffer pixel, so that the way back lands on the same pixel.
-    return {static_cast<int>(std::floor(box.OffsetX + (x + 0.5) * box.Scale)),
-            static_cast<int>(std::floor(box.OffsetY + (y + 0.5) * box.Scale))};
+    return PictureToWindow(PictureRect(), FBufferWidth, FBufferHeight, x, y);
 }
 
 void tSdlWindow::HandleEvent(const SDL_Event& e) {
@@ -144,19 +143,15 @@ void tSdlWindow::HandleEvent(const SDL_Event& e) {
 
 tPoint tSdlWindow::CursorClientPos() {
     const SDL_Point p = FPointer->Position();
-    return FFullScreen ? WindowToBuffer(p.x, p.y) : tPoint{p.x, p.y};
+    return WindowToBuffer(p.x, p.y);
 }
 
 tPoint tSdlWindow::ClientSize() {
-    if (FFullScreen)
-        return {FBufferWidth, FBufferHeight};
-    int w = 0, h = 0;
-    SDL_GetWindowSize(FWindow, &w, &h);
-    return {w, h};
+    return {FBufferWidth, FBufferHeight};
 }
 
 void tSdlWindow::MoveCursorToClient(tPoint p) {
-    const tPoint w = FFullScreen ? BufferToWindow(p.X, p.Y) : p;
+    const tPoint w = BufferToWindow(p.X, p.Y);
     FPointer->MoveTo({w.X, w.Y});
 }
 

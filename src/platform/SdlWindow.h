@@ -2,6 +2,7 @@
 #pragma once
 
 #include "graphics/PallixDirectDraw32.h"
+#include "platform/PictureFit.h"
 #include "platform/SdlPointer.h"
 #include "shell/InputU.h"
 #include "shell/Unit1.h"
@@ -26,7 +27,8 @@ public:
     void Present(const tColor32* pixels, int width, int height, bool waitForVBlank) override;
     int RefreshRate() override;
 
-    // tPointerWindow: in full screen, client coordinates are those of the scaled back buffer.
+    // tPointerWindow: client coordinates are those of the back buffer as the window shows it, scaled
+    // and letterboxed to the window's size (at 800 x 600 windowed, the window's own).
     tPoint CursorClientPos() override;
     tPoint ClientSize() override;
     void MoveCursorToClient(tPoint p) override;
@@ -51,9 +53,11 @@ public:
     bool CloseRequested() const { return FCloseRequested; }
     bool FullScreenShown() const { return FFullScreen; }
     SDL_Window* Handle() const { return FWindow; }
-    /// Window pixels to back-buffer pixels in full screen (the letterboxed picture); may lie outside.
+    /// Window pixels to back-buffer pixels (the letterboxed picture); may lie outside.
     tPoint WindowToBuffer(int x, int y) const;
     tPoint BufferToWindow(int x, int y) const;
+    /// Where the picture is shown in the window now.
+    tPictureRect PictureRect() const;
 
 private:
     tSdlWindow() = default;
@@ -64,6 +68,7 @@ private:
     SDL_Texture* FTexture = nullptr;
     std::unique_ptr<tSdlPointer> FPointer;
     int FTextureWidth = 0, FTextureHeight = 0;
+    int FTextureSharp = -1; // the texture's scale mode: unknown, smooth (0) or sharp (1)
     int FBufferWidth = 800, FBufferHeight = 600;
     bool FFullScreen = false;
     bool FVSync = true;

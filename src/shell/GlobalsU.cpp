@@ -33,6 +33,7 @@ float PelicanAnimSpeed = 0.15f;
 float PelicanFlySpeed = 0.5f;
 
 bool FullScreen = true;
+bool IntegerScaling = false;
 std::string DataDirectory;
 std::string SettingsFileName;
 
@@ -69,6 +70,7 @@ void ResetGlobals() {
     ShowLetterHelp = true;
     ResetTuningValues();
     FullScreen = true;
+    IntegerScaling = false;
     ShowDebugInfo = false;
     PointerVisible = true;
     DebugString.clear();

@@ -54,6 +54,8 @@ extern float PelicanFlySpeed;
 
 // Settings and where they live.
 extern bool FullScreen;
+/// Full screen in whole-number steps of the picture (sharp pixels) rather than the smooth fit.
+extern bool IntegerScaling;
 extern std::string DataDirectory;
 extern std::string SettingsFileName;
 

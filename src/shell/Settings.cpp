@@ -53,6 +53,8 @@ void ApplySettingsText(std::string_view text, tSettings& s) {
             s.LastCompletedLevel = IntOr(value, 0);
         } else if (key == "LetterPopup") {
             s.ShowLetterHelp = false;
+        } else if (key == "IntegerScaling") {
+            s.IntegerScaling = IntOr(value, 0) != 0;
         } else {
             for (int i = 0; i < RoundTypeCount; ++i)
                 if (key == RoundNames[i])
@@ -77,6 +79,8 @@ std::string FormatSettings(const tSettings& s) {
             line(RoundNames[i]);
     if (!s.ShowLetterHelp)
         line("LetterPopup");
+    if (s.IntegerScaling)
+        line("IntegerScaling=1");
     return out;
 }
 
@@ -95,6 +99,7 @@ void ApplySettingsToGlobals(const tSettings& s) {
     for (int i = 0; i < RoundTypeCount; ++i)
         ShowRoundHelp[i] = s.ShowRoundHelp[i];
     ShowLetterHelp = s.ShowLetterHelp;
+    IntegerScaling = s.IntegerScaling;
 }
 
 void SettingsFromGlobals(tSettings& s) {
@@ -104,6 +109,7 @@ void SettingsFromGlobals(tSettings& s) {
     for (int i = 0; i < RoundTypeCount; ++i)
         s.ShowRoundHelp[i] = ShowRoundHelp[i];
     s.ShowLetterHelp = ShowLetterHelp;
+    s.IntegerScaling = IntegerScaling;
 }
 
 bool ReadSettingsFile(const std::string& path, tSettings& s) {

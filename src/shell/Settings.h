@@ -14,6 +14,8 @@ struct tSettings {
     std::int32_t LastCompletedLevel = 0;
     bool ShowRoundHelp[5] = {true, true, true, true, true};
     bool ShowLetterHelp = true;
+    /// "IntegerScaling": written only when on, so files without it read as the smooth fit.
+    bool IntegerScaling = false;
 };
 
 /// Applies the settings lines of text to s; lines it does not know are ignored, a number that does not

@@ -241,6 +241,8 @@ void TForm1::FormKeyDown(int& Key, tShiftState Shift) {
             ShowDebugInfo = !ShowDebugInfo;
         break;
     case 'S':
+        if (Shift == ssAlt) // full screen: sharp whole-number steps or the smooth fit
+            IntegerScaling = !IntegerScaling;
         if (ctrl) {
             const std::string lines = FormatTuningLines();
             std::cout << lines << std::flush;
