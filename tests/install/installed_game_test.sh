@@ -10,10 +10,10 @@ build="$1"
 source="$2"
 app="$3"
 if [ "${4:-}" != "--inside" ]; then
-    for tool in xvfb-run xdotool import compare appstreamcli desktop-file-validate; do
+    for tool in Xvfb xdotool import compare appstreamcli desktop-file-validate; do
         command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
     done
-    exec xvfb-run -a -s '-screen 0 1024x768x24' sh "$0" "$build" "$source" "$app" --inside
+    exec sh "$source/tests/platform/with_xvfb.sh" 1024x768x24 sh "$0" "$build" "$source" "$app" --inside
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tolvek-install.XXXXXX")
