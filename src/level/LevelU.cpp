@@ -334,7 +334,8 @@ void tLevel::Update() {
             Player->SetState(PineappleCount == 0 ? psHappy : psSad);
             Succeed();
         }
-        if (EndTicks == EndHoldTicks) {
+        // The time left pays only for a round won, not after a death.
+        if (EndTicks == EndHoldTicks && Player->State == psHappy) {
             Score += (BonusTimer / 200) * 100;
         }
     }

@@ -522,6 +522,23 @@ TEST_F(LevelTest, BonusRoundWonWith2345TicksLeftAdds1100ExactlyThreeHundredTicks
     EXPECT_EQ(Score, 1100);
 }
 
+TEST_F(LevelTest, ADeathInABonusRoundPaysNoTimeBonus) {
+    Start(ltBonusRound, {"Probe=1,1"});
+    Probes()[0]->CountsAsPineapple = true;
+    for (int death = 0; death < 2; ++death) {
+        SCOPED_TRACE(death);
+        Hero()->SetState(psWalk);
+        Ticks(1000);
+        Hero()->SetState(psDead);
+        Score = 0;
+        Ticks(400);
+        EXPECT_GT(Level->EndTicks, 300);
+        EXPECT_EQ(Score, 0);
+        Level->Reset(false);
+        Probes()[0]->CountsAsPineapple = true;
+    }
+}
+
 TEST_F(LevelTest, BonusRoundClockRunningOutIsSad) {
     Start(ltBonusRound, {"Probe=1,1"});
     Probes()[0]->CountsAsPineapple = true;
