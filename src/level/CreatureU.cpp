@@ -553,10 +553,7 @@ void tPelican::CarryPlayer(tplayer* Player) {
     if (Player == nullptr || !Player->JumpPressed) {
         return;
     }
-    Player->X = X;
-    Player->Y = Y;
-    Carrying = false;
-    Player->Carrier = nullptr;
+    Player->LeaveCarrier();
     Player->Jump();
 }
 

@@ -448,6 +448,10 @@ bool tLevel::AwaitsRestartKey() const {
 }
 
 void tLevel::Succeed() {
+    // A hero riding a pelican when the round ends is let go, so that he is seen in his end pose.
+    if (Player != nullptr) {
+        Player->LeaveCarrier();
+    }
     OverlayShow("Level-Up_frame_0", 0);
     FadeOutAllMusic();
     QueueMusic("Media/Music/tolvek_level_sucess.ogg", false, 30);

@@ -142,6 +142,16 @@ void tplayer::ResetKick() {
     KickTicks = 0;
 }
 
+void tplayer::LeaveCarrier() {
+    if (Carrier == nullptr) {
+        return;
+    }
+    X = Carrier->X;
+    Y = Carrier->Y;
+    Carrier->Carrying = false;
+    Carrier = nullptr;
+}
+
 // Controls -----------------------------------------------------------------------------------------
 
 void tplayer::UpdateMouseSteering() {

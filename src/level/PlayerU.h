@@ -78,6 +78,8 @@ public:
     void Jump();
     /// He has just pushed a fruit or a bomb: half acceleration for the next ticks.
     void ResetKick();
+    /// Off the pelican carrying him, if any, where it is now.
+    void LeaveCarrier();
 
     void Move() override;
     void Draw() override;

@@ -213,6 +213,34 @@ TEST_F(CreatureReplay, APelicanCarriesTheHeroUntilHeJumpsOff) {
     EXPECT_EQ(pelican->Animation->Name(), "PelicanFlyRight");
 }
 
+TEST_F(CreatureReplay, ARoundThatEndsWhileAPelicanCarriesTheHeroLetsHimGoForTheEndPose) {
+    Level->LevelType = ltBonusRound;
+    Start({"Pelican=300,430:100,700", "PineApple=700,200"});
+    tPelican* pelican = First<tPelican>();
+    tPineApple* pineapple = First<tPineApple>();
+    ASSERT_NE(pelican, nullptr);
+    ASSERT_NE(pineapple, nullptr);
+    Tick();
+    Hero().X = pelican->X + PelicanFlySpeed;
+    Hero().Y = pelican->Y - 1;
+    Hero().OnFloor = false;
+    Hero().VY = 0.5f;
+    Hero().SetState(psJump);
+    Tick();
+    ASSERT_EQ(Hero().Carrier, pelican);
+    Tick(50);
+    pineapple->Dead = true; // the last pineapple is gone: the round is won
+    ASSERT_TRUE(TickUntil([&] { return Hero().State == psHappy; }, 3));
+    EXPECT_EQ(Hero().Carrier, nullptr);
+    EXPECT_FALSE(pelican->Carrying);
+    EXPECT_NEAR(Hero().X, pelican->X, 2);
+    Tick();
+    EXPECT_EQ(pelican->Animation->Name(), "PelicanFlyRight"); // without him
+    ASSERT_TRUE(TickUntil([&] { return Hero().GroundBelow(Hero().X, Hero().Y + 1); }, 200));
+    EXPECT_NEAR(Hero().Y, FloorY, 2);
+    EXPECT_EQ(Hero().Animation->Name(), "TolvekHappy");
+}
+
 TEST_F(CreatureReplay, AChickFollowsTheHeroRepeatsHisJumpAndIsRescuedAtTheBalloon) {
     Level->LevelType = ltChickRescue;
     Level->StartX = 100;
