@@ -60,7 +60,8 @@ void tplayer::Publish(tPublisher<tplayer>& p) {
 // Queries ------------------------------------------------------------------------------------------
 
 bool tplayer::IsActive() const {
-    if (BossBeaten) {
+    // The beaten boss keeps him playing until he stands, but does not bring a dead hero back.
+    if (BossBeaten && State != psDead) {
         return true;
     }
     switch (State) {
@@ -256,7 +257,7 @@ void tplayer::Move() {
     }
 
     // Tail.
-    if (BossBeaten && OnFloor) {
+    if (BossBeaten && OnFloor && State != psDead) {
         SetState(psHappy);
     }
     if (IsActive() && RandomFloat() < 0.0003 && LettersOnScreen.IsEmpty() && LettersCollected != AllLetters &&

@@ -64,7 +64,7 @@ public:
     bool HoldingTomato = false;
     bool BossBeaten = false;
 
-    /// Neither in the balloon, dead, nor in an end state (or the boss is beaten).
+    /// Neither in the balloon, dead, nor in an end state (or the boss is beaten and he is alive).
     bool IsActive() const;
     /// In an end state: leaving, holding the egg, happy, sad (or the boss is beaten).
     bool IsEnded() const;

@@ -970,6 +970,28 @@ TEST_F(HeroReplay, BeatingTheBossMakesHimHappyOnceHeStandsAndKeepsHimActive) {
     EXPECT_EQ(Hero().Animation->Name(), "TolvekHappy");
 }
 
+TEST_F(HeroReplay, TheDeadHeroStaysDeadWhenTheBossFinishesDying) {
+    Level->LevelType = ltBossRound;
+    Level->EntityLines.Add("Brute=600,500");
+    StandOnFloor();
+    BossHealth = 3;
+    Level->Boss->Hurt(3);
+    Hero().SetState(psDead);
+    ASSERT_TRUE(TickUntil([&] { return Hero().BossBeaten; }, 600));
+    EXPECT_FALSE(Hero().IsActive());
+    // Not even a tomato at his feet brings him back.
+    auto tomato = std::make_unique<tTomato>();
+    tomato->X = Hero().X;
+    tomato->Y = Hero().Y;
+    tomato->Active = true;
+    Level->Add(std::move(tomato));
+    for (int i = 0; i < 400; ++i) {
+        Tick();
+        ASSERT_EQ(Hero().State, psDead) << "tick " << i;
+    }
+    EXPECT_EQ(Hero().Animation->Name(), "TolvekDieLeft");
+}
+
 // The boss round ------------------------------------------------------------------------------------
 
 TEST_F(HeroReplay, ATomatoIsThrownTowardsTheBossAndTheThrowEndsStanding) {
