@@ -98,26 +98,34 @@ bool SpotIsFree(const tLevel& Level, float X, float Y) {
 
 } // namespace
 
-tFloatPoint FindFreeSpot(bool AvoidBoss) {
+std::optional<tFloatPoint> FindFreeSpot(bool AvoidBoss) {
     tLevel* level = CurrentLevel();
     if (!level)
-        return {};
+        return std::nullopt;
     const tBrute* boss = AvoidBoss ? level->Boss : nullptr;
-    float x = 0, y = 0;
-    for (;;) {
-        x = static_cast<float>(RandomInt(700) + 50);
-        y = static_cast<float>(RandomInt(500) + 50);
-        if (!SpotIsFree(*level, x, y))
-            continue;
-        if (boss && y < boss->Y && std::fabs(x - boss->X) < 100)
-            continue;
-        break;
+    auto free = [&](float x, float y) {
+        return SpotIsFree(*level, x, y) && !(boss && y < boss->Y && std::fabs(x - boss->X) < 100);
+    };
+    std::optional<tFloatPoint> spot;
+    for (int i = 0; i < FreeSpotTries && !spot; ++i) {
+        const float x = static_cast<float>(RandomInt(700) + 50);
+        const float y = static_cast<float>(RandomInt(500) + 50);
+        if (free(x, y))
+            spot = tFloatPoint{x, y};
     }
-    if (AvoidBoss) {
+    // A map with hardly any room: the first free spot row by row, if there is one.
+    for (int y = 50; y < 550 && !spot; ++y)
+        for (int x = 50; x < 750 && !spot; ++x)
+            if (free(static_cast<float>(x), static_cast<float>(y)))
+                spot = tFloatPoint{static_cast<float>(x), static_cast<float>(y)};
+    if (spot && AvoidBoss) {
+        const float x = static_cast<float>(spot->X);
+        float y = static_cast<float>(spot->Y);
         while (!level->IsSolid(x, y + 16))
             y += 1;
+        spot->Y = y;
     }
-    return {x, y};
+    return spot;
 }
 
 // tBalloon ---------------------------------------------------------------------------------------
@@ -411,10 +419,15 @@ tLetterPickup::tLetterPickup() {
     VX = static_cast<float>(2 * r1 - 1);
     VY = static_cast<float>(2 * r2 - 1);
     if (CurrentLevel()) {
-        const tFloatPoint spot = FindFreeSpot(false);
-        X = static_cast<float>(spot.X);
-        Y = static_cast<float>(spot.Y);
-        StartWarp(*this, FAlive);
+        if (const std::optional<tFloatPoint> spot = FindFreeSpot(false)) {
+            X = static_cast<float>(spot->X);
+            Y = static_cast<float>(spot->Y);
+            StartWarp(*this, FAlive);
+        } else {
+            // No room anywhere: this letter never shows, and another may come later.
+            LettersOnScreen.Exclude(Letter);
+            Dead = true;
+        }
     }
     Age = 0;
 }
@@ -480,10 +493,13 @@ tTomato::tTomato() {
     Animation->SetName("TomatoRest");
     Animation->Speed = 0.15f;
     if (CurrentLevel()) {
-        const tFloatPoint spot = FindFreeSpot(true);
-        X = static_cast<float>(spot.X);
-        Y = static_cast<float>(spot.Y);
-        StartWarp(*this, FAlive);
+        if (const std::optional<tFloatPoint> spot = FindFreeSpot(true)) {
+            X = static_cast<float>(spot->X);
+            Y = static_cast<float>(spot->Y);
+            StartWarp(*this, FAlive);
+        } else {
+            Dead = true; // no room anywhere
+        }
     }
     Age = 0;
     Opacity = 0;

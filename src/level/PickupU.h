@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class tPallixFont;
 class tVerletBomb;
@@ -161,8 +162,11 @@ public:
 
 /// A random spot in (50..749, 50..549) whose eight probe points around it are all free. With
 /// AvoidBoss (tomatoes) spots above the boss within 100 pixels of him are refused too, and the spot
-/// then sinks until a floor lies 16 pixels below it.
-tFloatPoint FindFreeSpot(bool AvoidBoss);
+/// then sinks until a floor lies 16 pixels below it. After FreeSpotTries random spots the area is
+/// scanned row by row for the first free one; a map without one has no spot (nothing is placed).
+std::optional<tFloatPoint> FindFreeSpot(bool AvoidBoss);
+/// Random spots tried before the scan.
+constexpr int FreeSpotTries = 10000;
 
 /// Registers the pickup and prop classes for creation by name.
 void InitPickupU();

@@ -778,15 +778,17 @@ TEST_F(BossPickups, TomatoesSettleOnAFloorAwayFromAboveTheBoss) {
     // Every free spot of this map lies above the boss's feet, so none is within 100 pixels of him.
     SeedRandom(7);
     for (int i = 0; i < 60; ++i) {
-        const tFloatPoint spot = FindFreeSpot(true);
-        EXPECT_GE(std::fabs(spot.X - Boss->X), 100);
+        const std::optional<tFloatPoint> spot = FindFreeSpot(true);
+        ASSERT_TRUE(spot);
+        EXPECT_GE(std::fabs(spot->X - Boss->X), 100);
     }
     // Without the boss rule (letters) they are.
     bool nearBoss = false;
     for (int i = 0; i < 200; ++i) {
-        const tFloatPoint spot = FindFreeSpot(false);
-        nearBoss |= std::fabs(spot.X - Boss->X) < 100;
-        const float x = static_cast<float>(spot.X), y = static_cast<float>(spot.Y);
+        const std::optional<tFloatPoint> spot = FindFreeSpot(false);
+        ASSERT_TRUE(spot);
+        nearBoss |= std::fabs(spot->X - Boss->X) < 100;
+        const float x = static_cast<float>(spot->X), y = static_cast<float>(spot->Y);
         EXPECT_TRUE(x >= 50 && x <= 749 && y >= 50 && y <= 549);
         for (const auto& p : {std::pair{-20, -10},
                               {-20, 10},
@@ -799,6 +801,30 @@ TEST_F(BossPickups, TomatoesSettleOnAFloorAwayFromAboveTheBoss) {
             ASSERT_FALSE(Level->IsSolid(x + p.first, y + p.second)) << x << "," << y;
     }
     EXPECT_TRUE(nearBoss);
+}
+
+TEST_F(BossPickups, WithoutRoomALetterOrTomatoIsNotPlacedAndWithOneSpotItIsFoundThere) {
+    // Solid everywhere: the search gives up and nothing shows.
+    Level->AttributeMap->Clear(0xFFFFFFFF);
+    auto letter = std::make_unique<tLetterPickup>();
+    EXPECT_TRUE(letter->Dead);
+    EXPECT_EQ(letter->Warp, nullptr);
+    EXPECT_TRUE(LettersOnScreen.IsEmpty());
+    auto tomato = std::make_unique<tTomato>();
+    EXPECT_TRUE(tomato->Dead);
+    EXPECT_EQ(tomato->Warp, nullptr);
+    EXPECT_EQ(Level->Effects->Count(), 0);
+    EXPECT_FALSE(FindFreeSpot(false));
+    // A hole with room for one spot, (100, 200), far from the boss: random tries hardly ever hit it,
+    // the scan finds it.
+    Level->AttributeMap->FillRectS(80, 180, 121, 221, 0xFF000000);
+    const std::optional<tFloatPoint> spot = FindFreeSpot(true);
+    ASSERT_TRUE(spot);
+    EXPECT_EQ(spot->X, 100);
+    EXPECT_EQ(spot->Y, 205); // sunk until the hole's floor is 16 below
+    auto placed = std::make_unique<tTomato>();
+    EXPECT_FALSE(placed->Dead);
+    EXPECT_EQ(placed->X, 100);
 }
 
 TEST_F(BossPickups, ATomatoIsPickedUpByAHeroOnTheFloorAndThrownAtTheBoss) {
