@@ -677,7 +677,8 @@ void tChick::Move() {
         if (std::fabs(double(Leader->X) - X) > 40 && OnFloor) {
             Target.X = Leader->X;
         }
-        if (std::fabs(double(Y) - 64) > Leader->Y && Leader->OnFloor) {
+        // More than 64 pixels below its leader: it cannot keep up.
+        if (double(Y) - Leader->Y > 64 && Leader->OnFloor) {
             Detach();
             FollowMode = cfFree;
         }

@@ -104,8 +104,8 @@ protected:
     }
 
     /// A chick on the floor, following the given leader.
-    tChick* FollowingChick(float x, tLevelEntity* leader) {
-        tChick* chick = Spawn<tChick>(std::to_string(x) + ",500");
+    tChick* FollowingChick(float x, tLevelEntity* leader, float y = 500) {
+        tChick* chick = Spawn<tChick>(std::to_string(x) + "," + std::to_string(y));
         chick->OnFloor = true;
         chick->AttachTo(leader);
         Level->ChainTail = chick;
@@ -178,12 +178,24 @@ TEST_F(ChickTest, AFollowingChickWalksUpToItsLeaderAndStandsThere) {
 }
 
 TEST_F(ChickTest, AChickFallingFarBelowItsLeaderDropsOut) {
-    for (auto [leaderY, stays] : {std::pair{440.0f, true}, {430.0f, false}}) {
-        SCOPED_TRACE(leaderY);
+    Floor(0, 30, 800, 40); // a floor at the top of the screen too
+    const struct {
+        float ChickY, LeaderY;
+        bool Stays;
+    } cases[] = {{500, 440, true},
+                 {500, 436, true},
+                 {500, 435, false},
+                 {500, 430, false},
+                 // Near the top the rule is the same: more than 64 pixels below the leader.
+                 {30, 30, true},
+                 {30, 5, true},
+                 {30, -40, false}};
+    for (auto [chickY, leaderY, stays] : cases) {
+        SCOPED_TRACE(testing::Message() << "chick " << chickY << " leader " << leaderY);
         Level->Entities.resize(1);
-        tChick* chick = FollowingChick(300, Hero);
+        tChick* chick = FollowingChick(300, Hero, chickY);
         Hero->X = 300;
-        Hero->Y = leaderY; // the chick is 500 - 64 = 436 "above" the limit
+        Hero->Y = leaderY;
         Tick();
         EXPECT_EQ(chick->Following, stays);
         EXPECT_EQ(Hero->Follower, stays ? chick : nullptr);
