@@ -218,6 +218,7 @@ public:
         tMessageQueue queue;
         tStartUpHooks hooks;
         hooks.FindAnimation = [](const std::string& name) { FindAnimation(name); };
+        hooks.PreloadRest = [] { LoadEveryResource(); };
         TForm1 form(window, queue, hooks);
         form.PreloadAnimations();
         Frame(); // the start screen's first frame
@@ -238,6 +239,7 @@ public:
         if (ticks != nullptr)
             ticks->Add(us);
         WorstTickIn[state] = std::max(WorstTickIn[state], us);
+        NoteFirstUses(state == gsPlay || state == gsMiniGame);
         if (EffectTimes > 1)
             MultiplyNewEffects();
         if (remaining == 0) {
@@ -312,6 +314,20 @@ public:
         std::fprintf(stderr, "bench_frame: the hero is not out and about\n");
     }
 
+    /// Resources that a tick of play loaded on first use, by name (outside the timed part).
+    void NoteFirstUses(bool inPlay) {
+        const std::vector<tResource*> all = AllResources();
+        std::size_t loaded = 0;
+        for (const tResource* r : all)
+            loaded += r->Loaded ? 1 : 0;
+        if (loaded != LoadedCount) {
+            for (const tResource* r : all)
+                if (r->Loaded && KnownLoaded.insert(r->Name()).second && inPlay)
+                    FirstUses.insert(r->Name());
+            LoadedCount = loaded;
+        }
+    }
+
     /// Every effect the level started in the last tick gets EffectTimes - 1 copies.
     void MultiplyNewEffects() {
         tLevel* level = Game->Level.get();
@@ -337,6 +353,8 @@ public:
     int FrameTick = 0;
     int EffectTimes = 1;
     double WorstFrame = 0;
+    std::size_t LoadedCount = 0;
+    std::set<std::string> KnownLoaded, FirstUses;
     /// By the state the tick started in, or the frame was drawn in.
     double WorstTickIn[256] = {}, WorstFrameIn[256] = {};
     std::set<const tParticlesystem*> SeenEffects;
@@ -391,9 +409,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_frame: no package at %s\n", package.c_str());
         return 1;
     }
+    std::set<std::string> firstUses;
     {
         tMusicTimer timer;
         tBench bench;
+        bench.NoteFirstUses(false); // what loading loaded
         std::printf("bring-up %.0f ms, peak resident %ld MB at the title\n",
                     Microseconds(tClock::now() - up0) / 1000.0, PeakResidentKb() / 1024);
         bench.RunUntil(gsMenu, 400);
@@ -513,8 +533,17 @@ int main(int argc, char** argv) {
                                                        {gsFade, "fade"}};
         for (const auto& [state, name] : screens)
             std::printf("%-34s  %8.1f %8.1f\n", name, bench.WorstTickIn[state], bench.WorstFrameIn[state]);
+        firstUses = bench.FirstUses;
     }
     std::printf("\npeak resident %ld MB\n", PeakResidentKb() / 1024);
+    if (!firstUses.empty()) {
+        std::printf("loaded on first use during play:");
+        for (const std::string& name : firstUses) // an animation's frames go with it
+            if (const auto at = name.find("_Frame_");
+                at == std::string::npos || firstUses.count(name.substr(0, at)) == 0)
+                std::printf(" %s", name.c_str());
+        std::printf("\n");
+    }
     TakeDownGamePackage();
     return 0;
 }

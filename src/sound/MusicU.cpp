@@ -156,9 +156,14 @@ void PrepareMusic(const std::string& fileName) {
     } catch (const EGameError&) {
         return;
     }
-    auto decode = [bytes = std::move(bytes)]() -> std::shared_ptr<const tMixerSample> {
+    auto decode = [bytes = std::move(bytes)]() mutable -> std::shared_ptr<const tMixerSample> {
         int error = 0;
-        return tMixer::DecodeSample(bytes.data(), bytes.size(), smDefaultLoad, error);
+        std::shared_ptr<const tMixerSample> decoded =
+            tMixer::DecodeSample(bytes.data(), bytes.size(), smDefaultLoad, error);
+        // The task keeps its function until the piece is forgotten: let the file go now (a piece
+        // that plays compressed has its own copy of it).
+        std::vector<std::uint8_t>().swap(bytes);
+        return decoded;
     };
     s.Prepared.push_back({fileName, std::async(std::launch::async, std::move(decode)).share()});
 }
