@@ -138,6 +138,7 @@ tStartUpHooks MakeStartUpHooks() {
         TheGame->LoadLevels();
     };
     hooks.FindAnimation = [](const std::string& name) { FindAnimation(name); };
+    hooks.PreloadRest = [] { LoadEveryResource(); };
     hooks.FindDebugFont = []() -> std::function<void(int, int, const std::string&)> {
         tPallixFont* font = FindFont("BaseFont");
         return [font](int x, int y, const std::string& text) { font->DrawString(x, y, text, 1.0f); };

@@ -116,6 +116,16 @@ std::vector<tResource*> AllResources() {
     return Registry().Resources;
 }
 
+void LoadEveryResource() {
+    for (tResource* r : AllResources()) {
+        try {
+            r->Load();
+        } catch (const EGameError&) {
+            // Not loaded: the next look-up tries again and reports it there.
+        }
+    }
+}
+
 std::size_t ResourceCount() {
     return Registry().Resources.size();
 }

@@ -106,6 +106,9 @@ tResource* CreateResourceOfClass(const std::string& className, const std::string
 void ReadDefinitionFile(const std::string& path);
 /// Reads every ".dukres" file of the mounted packages, packages in mount order, each in directory order.
 void LoadAllResourceDefinitions();
+/// Loads every resource not loaded yet, so that nothing is loaded on first use later (the end of
+/// loading). One that fails to load is left as it was, to raise its error where it is used.
+void LoadEveryResource();
 /// Destroys every resource.
 void FreeAllResources();
 

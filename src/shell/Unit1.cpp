@@ -175,6 +175,8 @@ void TForm1::PreloadAnimations() {
         if (g.Progress)
             ShowProgress(static_cast<float>(g.Progress));
     }
+    if (FHooks.PreloadRest)
+        FHooks.PreloadRest();
 }
 
 void TForm1::FinishLoading() {

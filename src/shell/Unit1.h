@@ -56,6 +56,8 @@ struct tStartUpHooks {
     std::function<void(const std::function<void(int)>&)> LoadLevels;
     /// Looks an animation up by name (loading it and what it needs).
     std::function<void(const std::string&)> FindAnimation;
+    /// After the animation list: loads whatever else play can use, so that nothing loads on first use.
+    std::function<void()> PreloadRest;
     /// Finds "BaseFont" and returns its text drawing (left edge at x, scale 1) into CurrentCanvas.
     std::function<std::function<void(int, int, const std::string&)>()> FindDebugFont;
     std::function<void()> StopSound;

@@ -364,3 +364,35 @@ TEST(BuiltPackage, EveryMemberAndDefinitionFileReads) {
 }
 
 } // namespace
+
+namespace {
+
+/// A resource whose file is missing: every load raises and leaves it unloaded.
+class tMissingFileResource : public tResource {
+public:
+    int Tries = 0;
+    void Load() override {
+        ++Tries;
+        throw EGameError("missing file");
+    }
+    void Unload() override {}
+};
+
+} // namespace
+
+TEST_F(RegistryTest, LoadEveryResourceLoadsEachOnceAndLeavesFailuresForTheirLookUp) {
+    tTestResource* first = Make("First");
+    tTestResource* second = Make("Second");
+    second->Load();
+    auto* missing = new tMissingFileResource;
+    missing->SetName("Missing");
+    tTestResource* last = Make("Last");
+    EXPECT_NO_THROW(LoadEveryResource());
+    EXPECT_TRUE(first->Loaded);
+    EXPECT_EQ(first->Loads, 1);
+    EXPECT_EQ(second->Loads, 1) << "one already loaded is not loaded again";
+    EXPECT_TRUE(last->Loaded) << "a failure does not stop the ones after it";
+    EXPECT_EQ(missing->Tries, 1);
+    EXPECT_FALSE(missing->Loaded);
+    EXPECT_THROW(missing->Load(), EGameError) << "it still raises where it is used";
+}

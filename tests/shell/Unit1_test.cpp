@@ -412,6 +412,7 @@ protected:
             progress(0);
         };
         h.FindAnimation = [this](const std::string& name) { Animations.push_back(name); };
+        h.PreloadRest = [this] { Calls.push_back("rest"); };
         h.FindDebugFont = [this] {
             Calls.push_back("font");
             return std::function<void(int, int, const std::string&)>([](int, int, const std::string&) {});
@@ -437,9 +438,10 @@ TEST_F(LoadingTest, StagesRunInOrderAndEndInTheFrameRoutine) {
 
     Calls.clear();
     EXPECT_GE(Queue.DispatchPending(), 1); // the timer may have posted too
-    EXPECT_EQ(Calls, (std::vector<std::string>{"game", "sound", "music", "MusicAndDisplay:", "resources",
-                                               "Loaded Resources:", "runtime", "Made Resources:", "interface",
-                                               "levels", "font", "Preload complete:", "Done:", "Done:"}));
+    EXPECT_EQ(Calls,
+              (std::vector<std::string>{"game", "sound", "music", "MusicAndDisplay:", "resources",
+                                        "Loaded Resources:", "runtime", "Made Resources:", "interface",
+                                        "levels", "font", "rest", "Preload complete:", "Done:", "Done:"}));
     // The settings' window mode is applied by the display stage.
     EXPECT_EQ(Window.WindowedEntries, 2);
     EXPECT_FALSE(IsFullScreen());
