@@ -416,6 +416,68 @@ TEST_F(HeroReplay, TheScreenEdgesHoldHimIn) {
     }
 }
 
+TEST_F(HeroReplay, WalkingUpAndDownASlopeHeKeepsToItsSurface) {
+    StandOnFloor();
+    // A slope rising one pixel in two from (400, 500) to a terrace at 400 from x 600 on.
+    for (int x = 400; x < 800; ++x) {
+        Level->AttributeMap->FillRectS(x, 500 - std::min(x - 400, 200) / 2, x + 1, FloorY, Solid);
+    }
+    // The top row of the column under x.
+    auto surface = [](float x) {
+        return static_cast<float>(500 - std::clamp(static_cast<int>(std::lround(x)) - 400, 0, 200) / 2);
+    };
+    Teleport(330);
+    // Up to the terrace and back down to the floor, on his feet all the way.
+    for (auto [key, goal] : {std::pair{KeyRight, 700.0f}, {KeyLeft, 330.0f}}) {
+        Hold(key);
+        for (int i = 0; i < 1000 && (key == KeyRight ? Hero().X < goal : Hero().X > goal); ++i) {
+            Tick();
+            ASSERT_TRUE(Hero().OnFloor) << "x " << Hero().X << " y " << Hero().Y;
+            ASSERT_TRUE(Hero().State == psWalk || Hero().State == psTurn) << "x " << Hero().X;
+            // His feet stand on the slope or on its higher side under his outer foot.
+            ASSERT_LE(Hero().Y, surface(Hero().X) + 1.0f) << "x " << Hero().X;
+            ASSERT_GE(Hero().Y, surface(Hero().X) - 7.0f) << "x " << Hero().X;
+        }
+        Release(key);
+        ASSERT_TRUE(TickUntil([&] { return Hero().State == psStop; }, 200));
+    }
+    EXPECT_NEAR(Hero().Y, FloorY, 1.0);
+    EXPECT_LT(Hero().X, 400 - 12);
+}
+
+TEST_F(HeroReplay, HeJumpsUpThroughALedgeAndLandsOnItOrFallsBackThroughFromTooLowAPeak) {
+    StandOnFloor();
+    // An 18-pixel ledge 60 pixels above the floor, right over him.
+    Level->AttributeMap->FillRectS(300, 440, 500, 458, Solid);
+    Teleport(400);
+    // Held, he rises about 89 pixels, clear above it; tapped about 44, his peak inside it.
+    for (auto [held, restY] : {std::pair{true, 440.0f}, {false, float(FloorY)}}) {
+        SCOPED_TRACE(held ? "held" : "tapped");
+        Hero().Y = FloorY;
+        Tick();
+        ASSERT_TRUE(Hero().OnFloor);
+        Hold(KeySpace);
+        Tick();
+        if (!held) {
+            Release(KeySpace);
+        }
+        ASSERT_EQ(Hero().State, psJump);
+        float peak = FloorY;
+        ASSERT_TRUE(TickUntil(
+            [&] {
+                peak = std::min(peak, Hero().Y);
+                return Hero().OnFloor;
+            },
+            600));
+        Release(KeySpace);
+        EXPECT_LT(peak, held ? 430.0f : 458.0f);
+        Tick(20);
+        EXPECT_TRUE(Hero().OnFloor);
+        EXPECT_NEAR(Hero().Y, restY, 1.0);
+        EXPECT_NEAR(Hero().X, 400, 0.5);
+    }
+}
+
 TEST_F(HeroReplay, HoldingBackWhileFastSkidsThenTurnsAndFacesTheOtherWay) {
     StandOnFloor();
     Teleport(700);
