@@ -9,7 +9,12 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -180,6 +185,31 @@ TEST_F(GamepadTest, PlugAndUnplugAtAnyMoment) {
     const SDL_JoystickID again = Attach();
     Button(again, SDL_CONTROLLER_BUTTON_START, true);
     EXPECT_EQ(Held, std::set<int>{P});
+}
+
+TEST_F(GamepadTest, MappingsFromTheSettingsFolder) {
+    // SDL maps its virtual pads itself, so a made-up pad's mapping shows that the file was read.
+    const char* guid = "03000000aabb0000ccdd000000000000";
+    const SDL_JoystickGUID id = SDL_JoystickGetGUIDFromString(guid);
+    ASSERT_EQ(SDL_GameControllerMappingForGUID(id), nullptr);
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("tolvek-pads-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string db = (folder / "gamecontrollerdb.txt").string();
+    std::ostringstream log;
+    tSdlGamepads::LoadMappings(db, log); // none there: nothing happens
+    {
+        std::ofstream out(db);
+        out << "# my pad\n"
+            << guid << ",Tolvek Test Pad,a:b0,b:b1,start:b4,back:b6,leftx:a0,lefty:a1,platform:Linux,\n";
+    }
+    tSdlGamepads::LoadMappings(db, log);
+    EXPECT_EQ(log.str(), "");
+    char* mapping = SDL_GameControllerMappingForGUID(id);
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_NE(std::string(mapping).find("Tolvek Test Pad,a:b0,b:b1,start:b4"), std::string::npos) << mapping;
+    SDL_free(mapping);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(GamepadTest, KeyboardAndPadShareAKey) {
