@@ -23,6 +23,7 @@
 #include "support/GamePackage.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +43,8 @@ namespace {
 constexpr int LeftButton = 1, Enter = 13, Control = 17, Escape = 27, Space = 32, Left = 37, Up = 38,
               Right = 39, Down = 40;
 constexpr int MaxLives = 99;
+/// A piece playing, one fading in, a few fading out after quick screen changes.
+constexpr int MaxMusicPieces = 8;
 
 bool PackageReady = false;
 
@@ -175,6 +178,12 @@ protected:
             FrameTick = 0;
             Game->Draw(Back);
         }
+        // The multimedia timer's work, every 16 ms of game time as the game's timer does it: the fades
+        // step and finished pieces are freed.
+        if (Ticks * 5 / 16 != (Ticks - 1) * 5 / 16) {
+            UpdateAllMusic();
+            RemoveFinishedMusic();
+        }
         Check();
     }
     void Check() {
@@ -192,6 +201,8 @@ protected:
                 << "score " << LastScore << " -> " << Score << " at tick " << Ticks;
         }
         ASSERT_GE(Score, 0);
+        // Fading pieces are freed once finished: only a few play or fade out at any time.
+        ASSERT_LE(MusicCount(), MaxMusicPieces) << "at tick " << Ticks;
         // A new game zeroes the score mid-tick; the counter catches up at the next one.
         if (s == gsPlay || s == gsMiniGame) {
             ASSERT_LE(DisplayedScore, Score);
@@ -324,4 +335,73 @@ TEST_F(GameMonkey, FreePlayFromTheTitle) {
         if (HasFatalFailure())
             return;
     }
+}
+
+/// The long soak, only when TOLVEK_MONKEY_SOAK gives its length in ticks: a tour of every level, the
+/// pause screen and the coin game, then free play from the title with the heap sampled as it goes;
+/// after the first tenth of it the heap may not grow by more than 1 MB.
+TEST_F(GameMonkey, LongSoakKeepsTheHeapFlat) {
+    const char* v = std::getenv("TOLVEK_MONKEY_SOAK");
+    if (v == nullptr)
+        GTEST_SKIP() << "set TOLVEK_MONKEY_SOAK to a number of ticks for the long soak";
+    const std::int64_t total = std::max<std::int64_t>(10000, std::atoll(v));
+    const std::int64_t warmUp = total / 10, every = 10000;
+    auto heap = [] { return static_cast<std::int64_t>(mallinfo2().uordblks); };
+    if (heap() == 0)
+        GTEST_SKIP() << "this allocator does not report its heap (a sanitizer build)";
+    // First every level, the pause screen and the coin game once, so that what the game loads on
+    // first use (pictures, work bitmaps, music) is in before the heap is measured.
+    for (int index = 0; index < LevelCount; ++index) {
+        ASSERT_TRUE(BackToTitle());
+        Lives = 3;
+        Game->MapProgress = static_cast<float>(index > 0 ? index - 1 : 0);
+        Game->GoToLevel(index);
+        for (int i = 0; i < 1500 && Game->State() != gsPlay; ++i) {
+            if (i % 100 == 99) { // past the intro pages
+                InputDevice->KeyPress(Space);
+                InputDevice->KeyRelease(Space);
+            }
+            Tick();
+        }
+        ASSERT_EQ(Game->State(), gsPlay) << "level " << index + 1;
+        for (int i = 0; i < 200; ++i)
+            Tick();
+        for (int i = 0; i < 2; ++i) { // into the pause screen and out
+            InputDevice->KeyPress('P');
+            InputDevice->KeyRelease('P');
+            for (int t = 0; t < 100; ++t)
+                Tick();
+        }
+    }
+    ASSERT_TRUE(BackToTitle());
+    Lives = 3;
+    Game->StartMiniGame();
+    ASSERT_TRUE(RunUntil(gsMiniGame, 200));
+    for (int i = 0; i < 1000; ++i)
+        Tick();
+    ASSERT_TRUE(BackToTitle());
+
+    tMonkey m(Seed(99u));
+    std::int64_t base = -1, highest = 0;
+    for (std::int64_t done = 0; done < total && !HasFatalFailure(); done += 100) {
+        if (Game->State() == gsExit) {
+            m.ReleaseAll();
+            InputDevice->Reset();
+            MakeGame();
+        }
+        Monkey(m, 100, 2);
+        if ((done + 100) % every != 0)
+            continue;
+        const std::int64_t now = heap();
+        if (done + 100 >= warmUp && base < 0)
+            base = now;
+        highest = std::max(highest, now);
+        std::printf("soak: tick %lld heap %.2f MB music %d level %d screen %d\n",
+                    static_cast<long long>(done + 100), static_cast<double>(now) / 1e6, MusicCount(),
+                    Game->LevelIndex, int(Game->State()));
+    }
+    ASSERT_GE(base, 0);
+    std::printf("soak: heap after warm-up %.2f MB, highest %.2f MB\n", static_cast<double>(base) / 1e6,
+                static_cast<double>(highest) / 1e6);
+    EXPECT_LE(highest - base, 1 << 20) << "the heap grew after warm-up";
 }
