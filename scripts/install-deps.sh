@@ -14,6 +14,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   xvfb xauth xdotool imagemagick unzip python3 appstream desktop-file-utils
+  # the X fonts SDL's message boxes draw with (a bare Xvfb has none that fit), and xwininfo
+  xfonts-base x11-utils
   # tests: sound files in the encodings common tools write
   sox
 )

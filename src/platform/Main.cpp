@@ -34,12 +34,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #ifndef TOLVEK_DATA_FROM_BIN
 #define TOLVEK_DATA_FROM_BIN ""
@@ -56,6 +58,27 @@ std::string ExecutableFolder() {
     if (folder.empty())
         folder = std::filesystem::current_path().string() + "/";
     return folder;
+}
+
+// Without its package the game cannot even show its loading picture: the player is told which
+// file is missing and where it was looked for.
+std::string MissingPackageNote() {
+    if (!MountedPackages().empty())
+        return "";
+    std::string folders;
+    std::vector<std::string> seen;
+    for (const std::string& folder : SearchFolders()) {
+        std::error_code ec;
+        const std::string where =
+            std::filesystem::weakly_canonical(
+                folder.empty() ? std::filesystem::current_path(ec) : std::filesystem::path(folder), ec)
+                .string();
+        if (ec || std::find(seen.begin(), seen.end(), where) != seen.end())
+            continue;
+        folders += (seen.empty() ? "" : " and ") + where;
+        seen.push_back(where);
+    }
+    return "File Missing 'Media.Plix'. It was looked for in " + folders + ".";
 }
 
 int NoDisplay(const std::string& cause) {
@@ -241,6 +264,7 @@ int main(int argc, char** argv) {
                     PauseForLostPad(form.Game->State(), keys);
             };
             application.SetGameInput(&keys, &pads);
+            application.FailureNote = MissingPackageNote;
             form.TuningFileName = tuningFile;
             PostToMainWindow = [](std::uint32_t message) {
                 if (Form1)
@@ -250,7 +274,7 @@ int main(int argc, char** argv) {
                 form.FormCreate();
                 status = application.Run(form);
             } catch (const std::exception& e) {
-                std::cerr << "Tolvek: " << e.what() << "\n";
+                application.ReportException(e, true);
                 status = 1;
             }
             PostToMainWindow = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/SdlKeys.h"
 
+#include <cstring>
 #include <iostream>
 
 tSdlApplication::tSdlApplication(tSdlWindow& Window, tMessageQueue& Queue) : FWindow(Window), FQueue(Queue) {
@@ -16,6 +17,13 @@ tSdlApplication::tSdlApplication(tSdlWindow& Window, tMessageQueue& Queue) : FWi
         SDL_PushEvent(&e);
     };
     FQueue.OnException = [this](const std::exception& e) { ReportException(e); };
+    ShowMessageBox = [this](const std::string& title, const std::string& text) {
+        // The drivers without a display have nowhere to show it (and SDL would look for one).
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || !std::strcmp(driver, "dummy") || !std::strcmp(driver, "offscreen"))
+            return;
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), FWindow.Handle());
+    };
 }
 
 tSdlApplication::~tSdlApplication() {
@@ -23,8 +31,16 @@ tSdlApplication::~tSdlApplication() {
     FQueue.OnException = nullptr;
 }
 
-void tSdlApplication::ReportException(const std::exception& e) {
-    std::cerr << "Tolvek: " << e.what() << "\n";
+void tSdlApplication::ReportException(const std::exception& e, bool endsTheGame) {
+    std::string text = e.what();
+    if (endsTheGame && FailureNote) {
+        const std::string note = FailureNote();
+        if (!note.empty())
+            text = note + "\n\n" + text;
+    }
+    std::cerr << "Tolvek: " << text << "\n";
+    if (endsTheGame && ShowMessageBox)
+        ShowMessageBox(TForm1::Caption, text);
 }
 
 void tSdlApplication::HandleEvent(TForm1& Form, const SDL_Event& e) {
@@ -71,8 +87,9 @@ int tSdlApplication::Run(TForm1& Form) {
         try {
             work();
         } catch (const std::exception& e) {
-            ReportException(e);
-            if (Form.LoadingFailed() && !Form.Closed()) {
+            const bool endsTheGame = Form.LoadingFailed() && !Form.Closed();
+            ReportException(e, endsTheGame);
+            if (endsTheGame) {
                 // Without the frame routine nothing can run, so the game ends here.
                 status = 1;
                 Form.Close();

@@ -8,6 +8,9 @@
 #include "shell/MessageQueue.h"
 #include "shell/Unit1.h"
 
+#include <functional>
+#include <string>
+
 class tSdlApplication {
 public:
     tSdlApplication(tSdlWindow& Window, tMessageQueue& Queue);
@@ -24,10 +27,16 @@ public:
         FPads = Pads;
     }
 
-private:
-    /// The application's default handler for an exception: the message on stderr.
-    void ReportException(const std::exception& e);
+    /// The application's default handler for an exception: the message on stderr. A failure that
+    /// ends the game (in a loading stage) is also shown in a message box titled with the caption,
+    /// for a player who started the game from a desktop and has no terminal to read.
+    void ReportException(const std::exception& e, bool endsTheGame = false);
+    /// Added to the message of a failure that ends the game, when it returns any text.
+    std::function<std::string()> FailureNote;
+    /// Shows a message box (title, text); by default SDL's over the window, where there is a display.
+    std::function<void(const std::string&, const std::string&)> ShowMessageBox;
 
+private:
     tSdlWindow& FWindow;
     tMessageQueue& FQueue;
     Uint32 FWakeEvent = 0;

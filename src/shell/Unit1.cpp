@@ -224,9 +224,34 @@ void TForm1::Timer1Timer() {
     FrameCount = 0;
 }
 
+bool TForm1::HoldsBack(int Key) const {
+    // Alt is no game key; Ctrl is one only where the game shows its pointer (a menu key there), not
+    // in play, where it jumps at once.
+    return Key == 18 || (Key == 17 && PointerVisible);
+}
+
+void TForm1::PassPendingModifiers() {
+    if (FPendingCtrl)
+        InputDevice->KeyPress(17);
+    if (FPendingAlt)
+        InputDevice->KeyPress(18);
+    FPendingCtrl = FPendingAlt = false;
+}
+
 void TForm1::FormKeyDown(int& Key, tShiftState Shift) {
-    InputDevice->KeyPress(Key);
     const bool ctrl = (Shift & ssCtrl) != 0;
+    const bool windowKeys =
+        (Key == 13 && Shift == ssAlt) || (ctrl && (Key == 'D' || Key == 'S' || Key == 'V'));
+    if (windowKeys) {
+        // The window's own combination: neither of its keys reaches the screens.
+        FPendingCtrl = FPendingAlt = false;
+    } else if (HoldsBack(Key)) {
+        // A modifier's press waits until it is known not to start a combination.
+        (Key == 17 ? FPendingCtrl : FPendingAlt) = true;
+    } else {
+        PassPendingModifiers();
+        InputDevice->KeyPress(Key);
+    }
     switch (Key) {
     case 13:
         if (Shift == ssAlt) {
@@ -283,18 +308,26 @@ void TForm1::FormKeyDown(int& Key, tShiftState Shift) {
     default:
         break;
     }
-    // Alt alone is swallowed, so no menu mode takes the next keys; the device has recorded it.
+    // Alt alone is swallowed, so no menu mode takes the next keys; the device records it.
     if (Key == 18)
         Key = 0;
 }
 
 void TForm1::FormKeyUp(int Key) {
+    // A modifier let go without a combination was a plain press after all.
+    bool& pending = Key == 17 ? FPendingCtrl : FPendingAlt;
+    if ((Key == 17 || Key == 18) && pending) {
+        pending = false;
+        InputDevice->KeyPress(Key);
+    }
     InputDevice->KeyRelease(Key);
 }
 
 void TForm1::FormMouseDown(int Button) {
-    if (Button == 1 || Button == 2 || Button == 4)
+    if (Button == 1 || Button == 2 || Button == 4) {
+        PassPendingModifiers();
         InputDevice->KeyPress(Button);
+    }
 }
 
 void TForm1::FormMouseUp(int Button) {

@@ -139,6 +139,10 @@ public:
 
 private:
     void Log(const std::string& label);
+    /// Ctrl and Alt may start a combination of the window's (Alt+Enter, Ctrl+D, Ctrl+S, Ctrl+V)
+    /// whose keys must not act on the screens too: their press waits for the next key or their release.
+    bool HoldsBack(int Key) const;
+    void PassPendingModifiers();
 
     tFormWindow& FWindow;
     tMessageQueue& FQueue;
@@ -147,6 +151,7 @@ private:
     bool FDestroyed = false;
     bool FLoadingStarted = false;
     bool FLoadingDone = false;
+    bool FPendingCtrl = false, FPendingAlt = false;
 };
 
 /// The main form, while it exists.

@@ -174,7 +174,7 @@ TEST_F(SdlTest, EventsReachTheFormAndEscClosesTheTitle) {
     e.key.keysym.sym = SDLK_d;
     app.HandleEvent(form, e);
     EXPECT_TRUE(ShowDebugInfo);
-    EXPECT_TRUE(InputDevice->KeyDown[17]);
+    EXPECT_FALSE(InputDevice->KeyHit[17] || InputDevice->KeyHit['D']); // the window's keys, not the title's
     e.type = SDL_KEYUP;
     app.HandleEvent(form, e);
     EXPECT_FALSE(InputDevice->KeyDown['D']);
@@ -226,11 +226,27 @@ TEST_F(SdlTest, FailedLoadingEndsWithStatusOne) {
     hooks.LoadResourceDefinitions = [] { throw EGameError("Media.Plix is damaged"); };
     FullScreen = false;
     TForm1 form(*Window, queue, hooks);
+    // A player who started the game from a desktop has no terminal: the failure is shown in a box.
+    std::vector<std::pair<std::string, std::string>> boxes;
+    app.ShowMessageBox = [&](const std::string& title, const std::string& text) {
+        boxes.emplace_back(title, text);
+    };
+    app.FailureNote = [] { return std::string("Where the media were looked for."); };
     form.FormCreate();
     testing::internal::CaptureStderr();
     EXPECT_EQ(app.Run(form), 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Media.Plix is damaged"), std::string::npos);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Media.Plix is damaged"), std::string::npos);
+    EXPECT_NE(err.find("Where the media were looked for."), std::string::npos);
     EXPECT_TRUE(form.Closed());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, "Tolvek the monkey");
+    EXPECT_EQ(boxes[0].second, "Where the media were looked for.\n\nMedia.Plix is damaged");
+    // A failure after loading, which the game survives, goes to stderr only.
+    testing::internal::CaptureStderr();
+    app.ReportException(EGameError("a sound would not play"));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 set -u
 game="$1"
 if [ "${2:-}" != "--inside" ]; then
-    for tool in Xvfb xdotool; do
+    for tool in Xvfb xdotool xwininfo; do
         command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
     done
     exec sh "$(dirname "$0")/with_xvfb.sh" 1024x768x24 sh "$0" "$game" --inside
@@ -122,5 +122,42 @@ sleep 1
 kill -TERM "$pid"
 expect_exit "a close request"
 [ -e "$config/Tolvek/TolvekData.cfg" ] && fail "closing wrote the settings file"
+
+# 3. Without its package: a player who started the game from a desktop sees the failure in a box
+# captioned like the game, saying which file is missing and where it was looked for; OK ends the
+# game with status 1.
+alone="$config/without-package"
+rm -rf "$alone"
+mkdir -p "$alone"
+cp "$game" "$alone/"
+[ -e "$(dirname "$game")/libnqn.so" ] && cp "$(dirname "$game")/libnqn.so" "$alone/"
+"$alone/$(basename "$game")" >"$log" 2>&1 &
+pid=$!
+box=""
+i=0
+while [ -z "$box" ] && [ $i -lt 100 ]; do
+    kill -0 "$pid" 2>/dev/null || fail "the game ended without showing the failure"
+    # The box is the game's other top-level window of that caption.
+    box=$(xwininfo -root -children | grep '"Tolvek the monkey"' | grep -v ' 800x600+' | awk '{print $1}' | head -n 1)
+    sleep 0.1
+    i=$((i + 1))
+done
+[ -n "$box" ] || fail "no message box captioned 'Tolvek the monkey'"
+xdotool windowfocus "$box" >/dev/null 2>&1
+sleep 0.3
+xdotool key Return
+i=0
+while kill -0 "$pid" 2>/dev/null && [ $i -lt 100 ]; do
+    sleep 0.1
+    i=$((i + 1))
+done
+kill -0 "$pid" 2>/dev/null && fail "the game did not end when the box was closed"
+wait "$pid"
+status=$?
+pid=""
+[ "$status" -eq 1 ] || fail "exit status $status without the package"
+grep -q "File Missing 'Media.Plix'. It was looked for in .*without-package" "$log" ||
+    fail "the failure does not say which file is missing and where"
+rm -rf "$alone"
 echo "PASS"
 exit 0

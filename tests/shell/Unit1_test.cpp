@@ -274,7 +274,59 @@ TEST_F(FormTest, AltIsRecordedThenSwallowed) {
     int key = 18;
     Form->FormKeyDown(key, ssAlt);
     EXPECT_EQ(key, 0);
-    EXPECT_TRUE(InputDevice->KeyDown[18]);
+    Form->FormKeyUp(18);
+    InputDevice->Tick();
+    EXPECT_EQ(InputDevice->Pressed[18], 1);
+}
+
+TEST_F(FormTest, TheWindowsOwnKeyCombinationsNeverReachTheScreens) {
+    enum { Down, Up };
+    struct tKey {
+        int Way, Code;
+        tShiftState Shift;
+    };
+    struct {
+        const char* Name;
+        bool Screens; // the game shows its pointer (menus, popups); else play
+        std::vector<tKey> Keys;
+        std::vector<int> Pressed; // what the next tick reads as pressed
+    } cases[] = {
+        {"Ctrl+D on the title",
+         true,
+         {{Down, 17, ssCtrl}, {Down, 'D', ssCtrl}, {Up, 'D', ssCtrl}, {Up, 17, 0}},
+         {}},
+        {"Ctrl+S", true, {{Down, 17, ssCtrl}, {Down, 'S', ssCtrl}, {Up, 17, 0}}, {}},
+        {"Ctrl+V", true, {{Down, 17, ssCtrl}, {Down, 'V', ssCtrl}, {Up, 17, 0}}, {}},
+        {"Alt+Enter", true, {{Down, 18, ssAlt}, {Down, 13, ssAlt}, {Up, 13, ssAlt}, {Up, 18, 0}}, {}},
+        {"Alt+Enter in play", false, {{Down, 18, ssAlt}, {Down, 13, ssAlt}, {Up, 18, 0}}, {}},
+        {"Ctrl alone is the menu key", true, {{Down, 17, ssCtrl}, {Up, 17, 0}}, {17}},
+        {"Ctrl with an arrow", true, {{Down, 17, ssCtrl}, {Down, 40, ssCtrl}}, {17, 40}},
+        {"Ctrl with a click", true, {{Down, 17, ssCtrl}, {Down, 1, ssCtrl}}, {1, 17}},
+        {"Alt+Shift+Enter is Enter", true, {{Down, 13, ssAlt | ssShift}}, {13}},
+        {"Ctrl jumps at once in play", false, {{Down, 17, ssCtrl}}, {17}},
+        {"Ctrl+D in play", false, {{Down, 17, ssCtrl}, {Down, 'D', ssCtrl}}, {17}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        InputDevice->Reset();
+        PointerVisible = c.Screens;
+        ShowDebugInfo = false;
+        for (const tKey& k : c.Keys) {
+            int key = k.Code;
+            if (k.Way == Up)
+                key == 1 ? Form->FormMouseUp(key) : Form->FormKeyUp(key);
+            else
+                key == 1 ? Form->FormMouseDown(key) : Form->FormKeyDown(key, k.Shift);
+        }
+        InputDevice->Tick();
+        std::vector<int> pressed;
+        for (int code = 0; code < InputKeyCount; ++code)
+            if (InputDevice->Pressed[code])
+                pressed.push_back(code);
+        EXPECT_EQ(pressed, c.Pressed);
+        EXPECT_EQ(InputDevice->AnyKey, c.Pressed.empty() ? 0 : 1);
+    }
+    EXPECT_TRUE(ShowDebugInfo); // the last case's Ctrl+D still toggled it
 }
 
 TEST_F(FormTest, MouseButtonsBecomeKeyCodes) {
