@@ -119,7 +119,7 @@ struct tPlace {
 TEST_F(TextContrast, TextOnPanelsPagesAndButtonsStandsOutFromItsSurface) {
     // Rectangles hug each text; panel coordinates count from the panel's centre, its handle.
     const tPlace places[] = {
-        {"HelpPanel", "Don't show again", -114, 56, 30, 78, true},
+        {"HelpPanel", "Don't show again", -116, 58, -4, 78, true},
         {"HelpPanel", "OK", 88, 56, 114, 78, true},
         {"QuitQuery", "Quit this game?", -100, -46, 100, -12, false},
         {"QuitQuery", "Stay", -52, 40, -12, 62, true},

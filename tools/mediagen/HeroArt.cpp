@@ -16,7 +16,170 @@ constexpr double Scale = 0.6;
 constexpr double HipY = -32.5 * Scale;
 constexpr int Width = 150, Height = 140, HandleX = 75, HandleY = 112;
 
-/// Standing, facing right: tail behind him, head turned a little towards where he looks.
+/// Tolvek seen from the side, facing right, in units where his hips are at (0, 0) and his soles 32.5
+/// below (the front view's units). Points are relative to the hips.
+struct SidePose {
+    Point NearFoot{4, 30}, FarFoot{-4, 30};
+    Point NearHand{10, -10}, FarHand{-6, -12};
+    double Lean = 0.06;     ///< the body tips forward by this (radians)
+    double HeadTilt = 0.05; ///< the head nods down by this
+    double Look = 0;        ///< -1 .. 1: the pupil looks up (negative) or down
+    double Tail = 0;        ///< -1 .. 1: the tail swings down or up
+    bool Happy = true;
+};
+
+/// A limb from a to c bending through a joint pushed out by bend to the right of the way a -> c.
+void BentLimb(cairo_t* cr, Point a, Point c, double bend, double width, Rgba colour) {
+    const double mx = (a.first + c.first) / 2, my = (a.second + c.second) / 2;
+    const double dx = c.first - a.first, dy = c.second - a.second;
+    const double len = std::max(1e-6, std::hypot(dx, dy));
+    const Point joint{mx - dy / len * bend, my + dx / len * bend};
+    Limb(cr, {a, joint, c}, width, colour);
+}
+
+void SideHead(cairo_t* cr, const Palette& pal, double r, double tilt, double look, bool happy) {
+    cairo_save(cr);
+    cairo_rotate(cr, tilt);
+    Rgba fur = pal["fur"], face = pal["face"], outline = pal["outline"];
+    const double o = std::max(1.5, r * 0.08);
+    // The ear on the back of his head.
+    Ellipse(cr, -r * 0.55, -r * 0.02, r * 0.36, r * 0.34);
+    FillRound(cr, fur, -r * 0.55, -r * 0.02, r * 0.36, -r * 0.6, -r * 0.2);
+    Outline(cr, o, outline);
+    Ellipse(cr, -r * 0.55, 0, r * 0.19, r * 0.19);
+    SetColour(cr, Darker(face, 0.1));
+    cairo_fill(cr);
+    Ellipse(cr, 0, 0, r, r * 0.95);
+    FillRound(cr, fur, 0, 0, r, -r * 0.3, -r * 0.4);
+    Outline(cr, o, outline);
+    // Tuft, swept back.
+    cairo_move_to(cr, -r * 0.35, -r * 0.82);
+    cairo_curve_to(cr, -r * 0.5, -r * 1.25, -r * 0.05, -r * 1.25, 0, -r * 0.92);
+    cairo_curve_to(cr, r * 0.05, -r * 1.2, r * 0.35, -r * 1.1, r * 0.25, -r * 0.86);
+    FillRound(cr, fur, -r * 0.1, -r, r * 0.4, -r * 0.2, -r * 1.1);
+    Outline(cr, o, outline);
+    // The face mask: the eye's round and the muzzle, which stands out in front of the head.
+    cairo_new_path(cr);
+    Ellipse(cr, r * 0.42, -r * 0.12, r * 0.42, r * 0.44);
+    Ellipse(cr, r * 0.68, r * 0.36, r * 0.52, r * 0.4);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    FillRound(cr, face, r * 0.5, r * 0.1, r * 0.8, r * 0.3, -r * 0.2);
+    cairo_new_path(cr);
+    Ellipse(cr, r * 0.68, r * 0.36, r * 0.52, r * 0.4);
+    Outline(cr, o * 0.8, outline);
+    Ellipse(cr, r * 0.46, -r * 0.14, r * 0.2, r * 0.26);
+    SetColour(cr, Hex(0xffffff));
+    cairo_fill_preserve(cr);
+    Outline(cr, o * 0.7, outline);
+    Ellipse(cr, r * 0.54, -r * 0.12 + look * r * 0.08, r * 0.11, r * 0.14);
+    SetColour(cr, Hex(0x1a0e06));
+    cairo_fill(cr);
+    Ellipse(cr, r * 0.57, -r * 0.18 + look * r * 0.08, r * 0.04, r * 0.04);
+    SetColour(cr, Hex(0xffffff));
+    cairo_fill(cr);
+    cairo_move_to(cr, r * 0.28, -r * 0.5);
+    cairo_curve_to(cr, r * 0.38, -r * 0.6, r * 0.56, -r * 0.6, r * 0.66, -r * 0.48);
+    SetColour(cr, Darker(fur, 0.3));
+    cairo_set_line_width(cr, o * 0.9);
+    cairo_stroke(cr);
+    // Nostril at the tip of the muzzle, and the mouth along it.
+    Ellipse(cr, r * 1.08, r * 0.22, r * 0.05, r * 0.04);
+    SetColour(cr, Darker(face, 0.6));
+    cairo_fill(cr);
+    if (happy) {
+        cairo_move_to(cr, r * 0.62, r * 0.42);
+        cairo_curve_to(cr, r * 0.72, r * 0.7, r * 1.0, r * 0.66, r * 1.1, r * 0.44);
+        cairo_close_path(cr);
+        SetColour(cr, Hex(0x8a2a1a));
+        cairo_fill_preserve(cr);
+        Outline(cr, o * 0.8, outline);
+    } else {
+        cairo_move_to(cr, r * 0.7, r * 0.56);
+        cairo_curve_to(cr, r * 0.82, r * 0.5, r * 0.96, r * 0.5, r * 1.06, r * 0.56);
+        Outline(cr, o * 0.8, outline);
+    }
+    cairo_restore(cr);
+}
+
+/// Draws him in profile, facing right, with his hips at (x, y) and scale s; squash below 1 flattens him
+/// and stretch above 1 draws him out, about his soles, keeping his volume.
+void SideMonkey(cairo_t* cr, const Palette& pal, double x, double y, double s, const SidePose& pose,
+                double squash = 1) {
+    cairo_save(cr);
+    // Squash about the soles, 32.5 units under the hips.
+    const double soleY = y + 32.5 * s;
+    cairo_translate(cr, x, soleY);
+    cairo_scale(cr, 1 / std::sqrt(squash), squash);
+    cairo_translate(cr, 0, -32.5 * s);
+    cairo_scale(cr, s, s);
+    Rgba fur = pal["fur"], far = Darker(pal["fur"], 0.22), face = pal["face"], outline = pal["outline"];
+    auto foot = [&](Point f, Rgba c) {
+        // A sole at y 32.5 stands on the anchor.
+        Ellipse(cr, f.first + 3.5, f.second - 1.7, 8.5, 4.2);
+        FillRound(cr, c, f.first + 3.5, f.second - 1.7, 8.5, f.first + 1, f.second - 3.7);
+        Outline(cr, 2, outline);
+    };
+    auto hand = [&](Point h, Rgba c) {
+        Ellipse(cr, h.first, h.second, 5.2, 5.2);
+        FillRound(cr, c, h.first, h.second, 5.2, h.first - 2, h.second - 2);
+        Outline(cr, 2, outline);
+    };
+    const double c = std::cos(pose.Lean), sn = std::sin(pose.Lean);
+    // Where the torso's points go when it leans about the hips.
+    auto lean = [&](Point p) { return Point{p.first * c - p.second * sn, p.first * sn + p.second * c}; };
+    const Point nearShoulder = lean({4, -27}), farShoulder = lean({-3, -28});
+    // Far side first: arm, leg; then the tail, the body, the near leg, the head and the near arm.
+    BentLimb(cr, farShoulder, pose.FarHand, -6, 6.5, far);
+    hand(pose.FarHand, Darker(face, 0.18));
+    // Legs end at the ankle, above the sole, so that their round ends stay inside the foot.
+    auto ankle = [](Point f) { return Point{f.first, f.second - 5}; };
+    BentLimb(cr, {-3, 0}, ankle(pose.FarFoot), 5, 8.5, far);
+    foot(pose.FarFoot, Darker(face, 0.18));
+    const Point t0 = lean({-12, -4});
+    const double up = pose.Tail * 8;
+    Limb(cr, {t0, {t0.first - 26, t0.second + 10 - up}, {t0.first - 30, t0.second - 22 - up}}, 5, fur, 2);
+    Limb(cr,
+         {{t0.first - 30, t0.second - 22 - up},
+          {t0.first - 27, t0.second - 36 - up},
+          {t0.first - 18, t0.second - 30 - up}},
+         5, fur, 2);
+    cairo_save(cr);
+    cairo_rotate(cr, pose.Lean);
+    Ellipse(cr, 0, -14, 15, 21);
+    FillRound(cr, fur, 0, -14, 21, -6, -24);
+    Outline(cr, 2.5, outline);
+    Ellipse(cr, 5, -11, 8, 13);
+    FillRound(cr, face, 5, -11, 13, 2, -16);
+    cairo_new_path(cr);
+    cairo_restore(cr);
+    BentLimb(cr, {3, 0}, ankle(pose.NearFoot), 5, 9, fur);
+    foot(pose.NearFoot, face);
+    const Point neck = lean({3, -48});
+    cairo_save(cr);
+    cairo_translate(cr, neck.first, neck.second);
+    SideHead(cr, pal, 19, pose.HeadTilt + pose.Lean * 0.4, pose.Look, pose.Happy);
+    cairo_restore(cr);
+    BentLimb(cr, nearShoulder, pose.NearHand, -6, 7, fur);
+    hand(pose.NearHand, face);
+    cairo_restore(cr);
+}
+
+void SideAt(cairo_t* cr, const Palette& pal, double hipY, const SidePose& pose, double squash = 1) {
+    SideMonkey(cr, pal, 0, hipY, Scale, pose, squash);
+}
+
+/// Standing in profile, arms loose, tail up behind him.
+SidePose StandingSide(double breath = 0) {
+    SidePose p;
+    p.NearFoot = {6, 30};
+    p.FarFoot = {-6, 30};
+    p.NearHand = {11, -6 + breath};
+    p.FarHand = {-5, -8 + breath};
+    p.Tail = 0.3;
+    return p;
+}
+
+/// Standing, facing right: the front view, for the turn's middle frames.
 MonkeyPose Standing(double breath = 0) {
     MonkeyPose p;
     p.TailLeft = true;
@@ -29,78 +192,111 @@ MonkeyPose Standing(double breath = 0) {
 void Stand(cairo_t* cr, const Palette& pal, int k) {
     // A slow breath; frame 0 is also the pose he rides the balloon in.
     double b = std::sin(k * 2 * M_PI / 6);
-    TolvekAt(cr, pal, 0, HipY + 0.4 * b, Scale, 0, Standing(1.5 * b));
+    SidePose pose = StandingSide(1.2 * b);
+    pose.HeadTilt = 0.04 - 0.03 * b;
+    SideAt(cr, pal, HipY + 0.4 * b, pose);
 }
 
 void Walk(cairo_t* cr, const Palette& pal, int k) {
-    // Frame 0 has both feet down under him, so he can stop on it.
-    double p = k * 2 * M_PI / 8, s = std::sin(p);
-    MonkeyPose pose = Standing();
-    pose.LeftFoot = {-10 + 9 * s, 26 - 6 * std::max(0.0, std::sin(p + M_PI / 2)) * std::fabs(s)};
-    pose.RightFoot = {10 - 9 * s, 26 - 6 * std::max(0.0, -std::sin(p + M_PI / 2)) * std::fabs(s)};
-    pose.LeftHand = {-20 - 8 * s, -14 + 3 * std::fabs(s)};
-    pose.RightHand = {24 + 8 * s, -16 + 3 * std::fabs(s)};
-    pose.HeadTilt = 0.12 + 0.04 * s;
-    double bob = -1.2 * std::fabs(std::sin(p));
-    TolvekAt(cr, pal, 0, HipY + bob, Scale, 0.05, pose);
+    // A striding walk seen from the side. Frame 0 is a contact pose with both feet on the ground, so
+    // he can stop on it; the body rises as a leg passes under him and sinks as the other heel lands.
+    const double p = k * 2 * M_PI / 8, cs = std::cos(p), sn = std::sin(p);
+    SidePose pose;
+    pose.NearFoot = {-12 * cs, 30 - 7 * std::max(0.0, sn)};
+    pose.FarFoot = {12 * cs, 30 - 7 * std::max(0.0, -sn)};
+    pose.NearHand = {6 + 12 * cs, -8 - 3 * std::fabs(cs)};
+    pose.FarHand = {2 - 12 * cs, -10 - 3 * std::fabs(cs)};
+    pose.Lean = 0.14;
+    pose.HeadTilt = 0.02 + 0.03 * std::fabs(sn);
+    pose.Tail = 0.3 + 0.25 * std::sin(2 * p);
+    const double bob = -2.2 * std::fabs(sn);
+    SideAt(cr, pal, HipY + bob, pose);
 }
 
 void Turn(cairo_t* cr, const Palette& pal, int k) {
-    // From facing right (frame 0) through facing the player to facing left (frame 3).
-    MonkeyPose pose = Standing();
-    bool mirrored = k >= 2;
-    if (k == 1 || k == 2) {
-        pose.HeadTilt = 0.03;
-        pose.LeftHand = {-22, -16};
-        pose.RightHand = {22, -16};
-        pose.TailLeft = true;
+    // From facing right in profile (frame 0) through facing the player to facing left (frame 3).
+    if (k == 0 || k == 3) {
+        cairo_save(cr);
+        if (k == 3)
+            cairo_scale(cr, -1, 1);
+        SideAt(cr, pal, HipY, StandingSide());
+        cairo_restore(cr);
+        return;
     }
+    MonkeyPose pose = Standing();
+    pose.HeadTilt = 0.03;
+    pose.LeftHand = {-22, -16};
+    pose.RightHand = {22, -16};
+    pose.TailLeft = true;
     cairo_save(cr);
-    if (mirrored)
+    if (k == 2)
         cairo_scale(cr, -1, 1);
     TolvekAt(cr, pal, 0, HipY, Scale, 0, pose);
     cairo_restore(cr);
 }
 
 void JumpUp(cairo_t* cr, const Palette& pal, int k) {
-    MonkeyPose pose = Standing();
-    double hip = HipY;
+    // Anticipation (a deep crouch, squashed), the push-off (stretched), rising and tucking at the top.
+    SidePose pose;
+    double hip = HipY, squash = 1;
     switch (k) {
-    case 0: // crouch
-        pose.LeftFoot = {-14, 20};
-        pose.RightFoot = {14, 20};
-        pose.LeftHand = {-24, -4};
-        pose.RightHand = {26, -6};
-        hip += 4;
+    case 0: // crouch: knees bent, arms swung back, squashed down
+        pose.NearFoot = {8, 30};
+        pose.FarFoot = {-6, 30};
+        pose.NearHand = {-16, -2};
+        pose.FarHand = {-20, -6};
+        pose.Lean = 0.45;
+        pose.HeadTilt = -0.1;
+        pose.Look = -0.6;
+        pose.Tail = -0.4;
+        hip += 7;
+        squash = 0.82;
         break;
-    case 1: // push off
-        pose.LeftHand = {-26, -40};
-        pose.RightHand = {30, -44};
-        pose.LeftFoot = {-8, 28};
-        pose.RightFoot = {8, 30};
+    case 1: // push-off: legs straight out behind, arms thrown forward and up, stretched
+        pose.NearFoot = {-10, 31};
+        pose.FarFoot = {-16, 28};
+        pose.NearHand = {24, -52};
+        pose.FarHand = {18, -56};
+        pose.Lean = 0.22;
+        pose.Look = -0.8;
+        pose.Tail = -0.6;
+        squash = 1.14;
         break;
-    default: // stretched, reaching up
-        pose.LeftHand = {-16, -72};
-        pose.RightHand = {22, -74};
-        pose.ArmBend = 14;
-        pose.LeftFoot = {-6, 30};
-        pose.RightFoot = {8, 28 - 2.0 * (k - 2)};
-        pose.HeadTilt = 0.2;
+    case 2: // rising, reaching up
+        pose.NearFoot = {-6, 24};
+        pose.FarFoot = {-14, 20};
+        pose.NearHand = {18, -66};
+        pose.FarHand = {10, -70};
+        pose.Lean = 0.12;
+        pose.Look = -0.6;
+        pose.Tail = -0.3;
+        squash = 1.08;
+        break;
+    default: // near the top: knees tucked up
+        pose.NearFoot = {12, 12};
+        pose.FarFoot = {2, 10};
+        pose.NearHand = {22, -40};
+        pose.FarHand = {14, -46};
+        pose.Lean = 0.1;
+        pose.Tail = 0.2;
+        hip -= 4;
         break;
     }
-    TolvekAt(cr, pal, 0, hip, Scale, 0.04, pose);
+    SideAt(cr, pal, hip, pose, squash);
 }
 
 void JumpDown(cairo_t* cr, const Palette& pal, int k) {
-    MonkeyPose pose = FallingPose();
-    pose.TailLeft = true;
-    pose.HeadTilt = 0.1;
-    double spread = 0.6 + 0.2 * k;
-    pose.LeftHand = {-30 * spread - 4, -50 + 6 * k};
-    pose.RightHand = {32 * spread + 4, -52 + 6 * k};
-    pose.LeftFoot = {-14 - 4 * k, 22 + k};
-    pose.RightFoot = {14 + 3 * k, 24};
-    TolvekAt(cr, pal, 0, HipY, Scale, 0.05, pose);
+    // Over the top and coming down: arms up for balance, legs reaching for the ground.
+    SidePose pose;
+    const double t = k / 2.0;
+    pose.NearFoot = LerpPoint({10, 18}, {6, 31}, t);
+    pose.FarFoot = LerpPoint({-2, 16}, {-8, 30}, t);
+    pose.NearHand = LerpPoint({22, -46}, {20, -58}, t);
+    pose.FarHand = LerpPoint({-14, -50}, {-20, -60}, t);
+    pose.Lean = Lerp(0.12, 0.0, t);
+    pose.Look = Lerp(0.2, 0.8, t);
+    pose.Tail = Lerp(0.4, 0.8, t);
+    SideAt(cr, pal, HipY - 4 * (1 - t), pose, Lerp(1.0, 1.06, t));
 }
 
 void Throw(cairo_t* cr, const CastPalette& pal, int k) {
@@ -153,23 +349,20 @@ void Die(cairo_t* cr, const Palette& pal, int k) {
     TolvekAt(cr, pal, hipX, hipY, Scale, a, pose);
 }
 
-MonkeyPose ClimbPose(double t) {
-    // Hanging on the vine to his right, hands over hand, one foot on the vine.
-    double s = std::sin(t * 2 * M_PI);
-    MonkeyPose pose = HangingPose();
-    pose.TailLeft = true;
-    pose.HeadTilt = 0.15;
-    pose.LeftHand = {12, -78 - 8 * s};
-    pose.RightHand = {15, -78 + 8 * s};
-    pose.ArmBend = 10;
-    pose.LeftFoot = {-8, 28};
-    pose.RightFoot = {14, 20 + 4 * s};
-    return pose;
-}
-
 void Climb(cairo_t* cr, const Palette& pal, int k) {
-    // The vine runs through his anchor; his body hangs on its left.
-    TolvekAt(cr, pal, -8, HipY, Scale, 0, ClimbPose(k / 6.0));
+    // The vine runs through his anchor; he hangs on its left, facing it, hand over hand, one foot
+    // gripping the vine and the other drawn up as he pulls.
+    const double t = k / 6.0, s = std::sin(t * 2 * M_PI), c = std::cos(t * 2 * M_PI);
+    SidePose pose;
+    pose.NearHand = {9, -74 - 9 * s};
+    pose.FarHand = {11, -74 + 9 * s};
+    pose.NearFoot = {9, 24 + 5 * c};
+    pose.FarFoot = {4, 14 - 5 * c};
+    pose.Lean = -0.12;
+    pose.HeadTilt = -0.22;
+    pose.Look = -0.8;
+    pose.Tail = -0.2 + 0.3 * s;
+    SideMonkey(cr, pal, -8, HipY + 1.2 * s, Scale, pose);
 }
 
 void Slide(cairo_t* cr, const Palette& pal, int k) {

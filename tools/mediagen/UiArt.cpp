@@ -36,8 +36,9 @@ Frame Panel(int w, int h, Draw draw) {
 }
 
 void SmallLabel(cairo_t* cr, TextPainter& text, const Palette& pal, double x, double y, const std::string& s,
-                Align align = Align::Centre) {
-    TextStyle style{TextFace, 18, Hex(0xffffff), Lighter(pal["banana"], 0.3), 2.4, pal["outline"], 1, 1.5};
+                Align align = Align::Centre, double size = 18) {
+    TextStyle style{
+        TextFace, size, Hex(0xffffff), Lighter(pal["banana"], 0.3), 2.4 * size / 18, pal["outline"], 1, 1.5};
     text.Draw(cr, style, x, y, s, align);
 }
 
@@ -63,7 +64,8 @@ Frame HelpPanel(const Palette& pal, TextPainter& text, const Words& words) {
         // value 2 (left): do not show again; value 1 (right): close.
         RoundButton(cr, pal, -138, 66, 16, pal["orange"], ButtonMark::NoMore);
         RoundButton(cr, pal, 138, 66, 16, pal["leaf-light"], ButtonMark::Tick);
-        SmallLabel(cr, text, pal, -114, 72, Word(words, "help.dont-show"), Align::Left);
+        // Ends short of x 0: the pointer often rests at the window's centre, (0, 40) here.
+        SmallLabel(cr, text, pal, -116, 72, Word(words, "help.dont-show"), Align::Left, 15);
         SmallLabel(cr, text, pal, 114, 72, Word(words, "help.ok"), Align::Right);
     });
 }
