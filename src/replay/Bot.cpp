@@ -231,7 +231,20 @@ tGoal tBot::CurrentGoal() const {
                     g.PushY = e->Y;
                 }
             }
-            const float side = g.PushX > bx ? 1.0f : -1.0f;
+            // On the balloon's floor it goes straight there; on a ledge above, off the nearer end.
+            float side = g.PushX > bx ? 1.0f : -1.0f;
+            if (g.PushY + 40 < by) {
+                const float under = g.PushY + 30;
+                float left = g.PushX, right = g.PushX;
+                while (left > 0 && l.IsSolid(left, under))
+                    left -= 2;
+                while (right < 800 && l.IsSolid(right, under))
+                    right += 2;
+                if (right < 800 && (left <= 0 || right - g.PushX < g.PushX - left))
+                    side = -1.0f; // pushed from the left, off the right end
+                else if (left > 0)
+                    side = 1.0f;
+            }
             g.X = g.PushX + side * 30;
             g.Y = g.PushY;
             g.Radius = 20;
@@ -303,6 +316,24 @@ tGoal tBot::CurrentGoal() const {
     default:
         break;
     }
+    // A frog or ninja walking about the goal is stomped first: stunned, it lets him pass.
+    if (g.What.rfind("waiting", 0) != 0) {
+        float best = 150;
+        for (const auto& e : l.Entities) {
+            auto* f = dynamic_cast<tFricket*>(e.get());
+            if (!f || f->Dead || f->Stunned || !f->Harmful || dynamic_cast<tArcher*>(f))
+                continue;
+            const float d = std::fabs(f->X - g.X);
+            if (d < best && std::fabs(f->Y - g.Y) < 40 && std::fabs(f->Y - h->Y) < 120) {
+                best = d;
+                g.X = f->X;
+                g.Y = f->Y - 20;
+                g.Radius = 20;
+                g.HasPush = false;
+                g.What = "stomping the " + f->ClassName().substr(1) + " at " + At(f->X, f->Y);
+            }
+        }
+    }
     return g;
 }
 
@@ -318,7 +349,7 @@ double tBot::Value(const tGoal& g, const std::vector<double>& d) const {
             if (!e->Dead && dynamic_cast<tFruit*>(e.get()))
                 best = std::min(best, std::hypot(e->X - g.FromX, (e->Y - g.FromY) * 0.5f));
         if (best < 1e9f)
-            v += 30.0 * best;
+            v += O.FruitWeight * best;
     }
     return v;
 }

@@ -24,6 +24,8 @@ struct tBotOptions {
     int Workers = 2;
     int MoveLimit = 600;
     bool Verbose = false;
+    /// How much a fruit's distance from the balloon counts against the hero's own way.
+    double FruitWeight = 30;
 };
 
 /// Plays level (1-30) from its start as "start level N" does.

@@ -14,7 +14,8 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: tolvek-bot [--package Media.Plix] [--out DIR] [--seed N] [--workers N] [--verbose] "
+    std::cerr << "usage: tolvek-bot [--package Media.Plix] [--out DIR] [--seed N] [--workers N] "
+                 "[--fruit-weight W] [--verbose] "
                  "[--lose LEVEL] [--coin WON.replay] LEVEL...|all\n";
     return 2;
 }
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
             lose = std::atoi(argv[++i]);
         else if (a == "--coin" && i + 1 < argc)
             coin = argv[++i];
+        else if (a == "--fruit-weight" && i + 1 < argc)
+            o.FruitWeight = std::atof(argv[++i]);
         else if (a == "--verbose")
             o.Verbose = true;
         else if (a == "all")
