@@ -78,8 +78,10 @@ int main(int argc, char** argv) {
             replay = ReadReplayFile(path);
             const tReplayRun check = PlayReplay(game, replay, path, {});
             std::cout << path << " " << r.Ticks << " ticks, " << check.Verdict << std::endl;
-            if (!check.Passed)
+            if (!check.Passed) {
+                std::filesystem::remove(path);
                 ++lost;
+            }
         };
         if (lose > 0)
             flow(LoseEveryLife(game, lose, o), "lose-every-life.replay");
@@ -115,8 +117,10 @@ int main(int argc, char** argv) {
             std::cout << "level " << level << " won in " << r.Ticks << " ticks, score " << r.Score << ", "
                       << r.Moves << " moves, " << r.Tries << " tries, " << seconds << " s; " << path << " "
                       << check.Verdict << std::endl;
-            if (!check.Passed)
+            if (!check.Passed) {
+                std::filesystem::remove(path);
                 ++lost;
+            }
         }
     } catch (const std::exception& e) {
         std::cerr << "tolvek-bot: " << e.what() << "\n";
