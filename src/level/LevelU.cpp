@@ -125,6 +125,9 @@ void tLevel::ClosePopup() {
 void tLevel::LoadLevel(tImagePropList& Description, const std::string& AttributeMapPath) {
     MakeCurrent();
     EntityLines.Strings = Description.EntityLines;
+    EntityLineOrigins.clear();
+    for (std::size_t i = 0; i < Description.EntityLines.size(); ++i)
+        EntityLineOrigins.push_back(Description.WhereEntityLine(i));
     LoadFromFile(*AttributeMap, AttributeMapPath);
     AttributeMap->OuterColor = AttributeOutsideColour;
     Background->SetSize(AttributeMap->Width(), AttributeMap->Height());
@@ -206,7 +209,8 @@ void tLevel::Reset(bool Arriving) {
 }
 
 void tLevel::SpawnEntities() {
-    for (const std::string& line : EntityLines) {
+    for (std::size_t i = 0; i < EntityLines.Strings.size(); ++i) {
+        const std::string& line = EntityLines.Strings[i];
         std::size_t at = line.find('=');
         std::string name = line.substr(0, at);
         std::string params = at == std::string::npos ? std::string() : line.substr(at + 1);
@@ -214,7 +218,8 @@ void tLevel::SpawnEntities() {
             try {
                 entity->LoadParams(params);
             } catch (EGameError& e) {
-                e.AddContext(" (entity line " + line + ")");
+                e.AddContext(i < EntityLineOrigins.size() ? EntityLineOrigins[i]
+                                                          : " (entity line " + line + ")");
                 throw;
             }
             Add(std::move(entity));

@@ -86,6 +86,9 @@ public:
     float StartY = 572.0f;
     /// A copy of the description's entity lines, Name "=" Parameters.
     TStringList EntityLines;
+    /// Where each entity line stands in the level list (level and line), for the message when one
+    /// does not convert; empty for a level not read from a list.
+    std::vector<std::string> EntityLineOrigins;
     /// Ticks since the last Reset.
     std::int32_t Ticks = 0;
     /// Ticks spent with the player dead or in an end state.

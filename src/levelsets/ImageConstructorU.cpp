@@ -276,6 +276,11 @@ std::string tImagePropList::Where(int Line, const std::string& Text) const {
     return where + (SourceName.empty() ? std::string("the level list") : SourceName) + ": " + Text + ")";
 }
 
+std::string tImagePropList::WhereEntityLine(std::size_t Index) const {
+    const std::string text = Index < EntityLines.size() ? EntityLines[Index] : std::string();
+    return Where(Index < EntityLineNumbers.size() ? EntityLineNumbers[Index] : 0, text);
+}
+
 float HoldLevelX(float X) {
     return std::clamp(X, LevelMinX, LevelMaxX);
 }
@@ -355,6 +360,7 @@ void tImagePropList::ApplyLine(std::string_view Line, int LineNumber, TImageProp
             OnEntityLine(this, k, v);
         }
         EntityLines.push_back(k + "=" + v);
+        EntityLineNumbers.push_back(LineNumber);
     }
 }
 

@@ -61,6 +61,7 @@ public:
     std::unique_ptr<tBitmap32> BackgroundBitmap;
     std::vector<std::unique_ptr<TImageProp>> Props;
     std::vector<std::string> EntityLines;
+    std::vector<int> EntityLineNumbers; ///< the line of each entity line in the level list (0: unknown)
     /// Where the description comes from, for messages: its level number, the level list's name and the
     /// line of its "Background" (0 when unknown).
     int Number = 0;
@@ -73,6 +74,8 @@ public:
     void ParseSection(const std::vector<std::string_view>& Lines, int FirstLine = 0);
     /// " (level N, line L of the level list: text)": where a level list line stands, for messages.
     std::string Where(int Line, const std::string& Text) const;
+    /// Where for entity line Index.
+    std::string WhereEntityLine(std::size_t Index) const;
     /// Background as an opaque copy at (0, 0), then every prop in file order.
     void Compose(tBitmap32& Target);
     /// Frees the background and every prop's picture; a later Compose loads them again.

@@ -676,6 +676,17 @@ TEST_F(LevelTest, LoadLevelTakesOverTheDescription) {
     } catch (const EGameError& e) {
         EXPECT_STREQ(e.what(), "tBitmap32.LoadFromFile No file found : Media/Attributes/LevelAttr-99.png");
     }
+
+    // An entity line that does not convert names its level and line in the level list.
+    tLevelSet set(2);
+    set.LoadFromText("[level2]\nBackground=Media/LevelTestBackdrop.bmp\nProbe=3,4\nProbe=nan,nan\n");
+    try {
+        Level->LoadLevel(*set.GetLevel(1), "Media/Attributes/LevelAttr-3.bmp");
+        FAIL() << "nan is no number";
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'nan' is not a valid floating point value (level 2, line 4 of "
+                               "Media\\VaskBackGrounds.txt: Probe=nan,nan)");
+    }
 }
 
 } // namespace
