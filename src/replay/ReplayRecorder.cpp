@@ -19,7 +19,7 @@ namespace {
 
 class tReplayRecorder {
 public:
-    explicit tReplayRecorder(tGame& game) : FGame(game) {}
+    tReplayRecorder(tGame& game, std::uint32_t firstSeed) : FGame(game), FFirstSeed(firstSeed) {}
     ~tReplayRecorder() {
         if (FRecording)
             Finish(FTick - 1, "# the game was left before the level ended");
@@ -50,7 +50,8 @@ private:
     void Begin() {
         FReplay = tReplay();
         // A seed of its own at the level's first tick, so that the replay can start there.
-        FReplay.Seed = TimeOfDaySeed() + static_cast<std::uint32_t>(++FCount);
+        FReplay.Seed =
+            (FFirstSeed != 0 ? FFirstSeed : TimeOfDaySeed()) + static_cast<std::uint32_t>(FCount++);
         SeedRandom(FReplay.Seed);
         FReplay.LcgSeed = GetLcgSeed();
         FReplay.StartLevel = FGame.LevelIndex + 1;
@@ -131,6 +132,7 @@ private:
     bool FRecording = false;
     std::int64_t FTick = 0;
     int FPreviousState = -1;
+    std::uint32_t FFirstSeed = 0;
     int FCount = 0;
     std::uint8_t FPreviousHeld[InputKeyCount] = {};
     tEndingWatch FWatch;
@@ -142,11 +144,11 @@ std::unique_ptr<tReplayRecorder> Recorder;
 
 } // namespace
 
-void RecordReplaysIfAsked(tGame& game) {
+void RecordReplaysIfAsked(tGame& game, std::uint32_t firstSeed) {
     const char* ask = std::getenv("TOLVEK_RECORD_REPLAYS");
     if (ask == nullptr || *ask == 0 || std::strcmp(ask, "0") == 0)
         return;
-    Recorder = std::make_unique<tReplayRecorder>(game);
+    Recorder = std::make_unique<tReplayRecorder>(game, firstSeed);
     InputDevice->OnTick = [] { Recorder->OnTick(); };
 }
 

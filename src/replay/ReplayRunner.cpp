@@ -56,7 +56,9 @@ tReplayRun PlayReplay(tHeadlessGame& game, tReplay& replay, const std::string& n
         }
         if (t <= replay.EndTick)
             fail(t, "state", "play until tick " + std::to_string(replay.EndTick), "the game closed");
-        if (lastEnding != replay.Ending) {
+        // A replay that stops in the middle of a level (the game was closed) ends as a quit.
+        const bool leftMidLevel = replay.Ending == "quit" && lastEnding == "none";
+        if (lastEnding != replay.Ending && !leftMidLevel) {
             if (o.RecordEvery > 0)
                 replay.Ending = lastEnding == "none" ? replay.Ending : lastEnding;
             else

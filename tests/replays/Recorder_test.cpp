@@ -38,7 +38,7 @@ TEST(ReplayRecorder, ALevelPlayedIsWrittenAndPlaysBack) {
     setenv("TOLVEK_RECORD_REPLAYS", "1", 1);
     tReplayOptions none;
     game.Start(played);
-    RecordReplaysIfAsked(game.Game());
+    RecordReplaysIfAsked(game.Game(), 1234);
     tReplayRun run;
     for (std::int64_t t = 0; t <= played.EndTick; ++t) {
         for (const auto& e : played.Events)
