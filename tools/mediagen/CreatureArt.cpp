@@ -145,7 +145,7 @@ void Frog(cairo_t* cr, const CastPalette& pal, const FrogLook& f) {
     }
 
     // Legs: thighs behind the body, feet flat on the ground.
-    double legs[2] = {Lerp(-10, -7, s) + 4 * f.Step, Lerp(10, 8, s) - 4 * f.Step};
+    double legs[2] = {Lerp(-10, -7, s) + 7 * f.Step, Lerp(10, 8, s) - 7 * f.Step};
     for (int i = 0; i < 2; ++i) {
         double x = legs[i];
         Rgba c = (s > 0.5 && i == 0) ? Darker(skin, 0.15) : skin;
@@ -280,12 +280,14 @@ double TurnValue(int k, int count, bool backwards) {
 void FrogFamily(SpriteSheet& sheet, const CastPalette& pal, FrogKind kind, const std::string& prefix) {
     auto walk = [&](cairo_t* cr, int k) {
         double p = k * 2 * M_PI / 8;
+        // A waddling stride: squashed as a foot lands, stretched and lifted as the other passes, leaning
+        // into the way he goes.
         FrogLook f;
         f.Kind = kind;
-        f.Lift = 2.5 * std::fabs(std::sin(p));
-        f.Squash = 0.08 - 0.16 * std::fabs(std::sin(p));
+        f.Lift = 4 * std::fabs(std::sin(p));
+        f.Squash = 0.14 - 0.26 * std::fabs(std::sin(p));
         f.Step = std::sin(p);
-        f.Tilt = 0.04 * std::cos(p);
+        f.Tilt = 0.08 + 0.05 * std::cos(p);
         Frog(cr, pal, f);
     };
     // The ninja needs a walk long enough to pass position 5 reliably: 8 steps and the closing copy.
@@ -455,8 +457,12 @@ void Attack(cairo_t* cr, const CastPalette& pal, int k) {
     // at (66, -60) from his feet on frame 7. Units before his scale.
     static const Point reach[9] = {{44, -30}, {66, -26},  {72, -30}, {50, -76}, {20, -108},
                                    {8, -110}, {44, -100}, {72, -74}, {46, -30}};
-    static const double lean[9] = {0.05, 0.12, 0.15, 0.05, -0.08, -0.12, 0.02, 0.12, 0.05};
+    static const double lean[9] = {0.05, 0.12, 0.15, 0.05, -0.08, -0.14, 0.02, 0.14, 0.05};
+    // He sinks into a crouch as he bends for the load and again as he winds up overhead, and rises
+    // onto his toes as he hurls it.
+    static const double sink[9] = {1, 3, 4, 1, 0, 4, 1, -2, 2};
     BruteLook b;
+    b.Sink = sink[k];
     b.RightHand = reach[k];
     b.LeftHand = k >= 3 && k <= 6 ? Point{-14, -100} : Point{-36, -16};
     if (k >= 3 && k <= 6)
@@ -567,16 +573,20 @@ void MakeCreatures(SubjectContext& ctx) {
                FrogHY, [&](cairo_t* cr, int k) {
                    FrogLook f;
                    f.Kind = FrogKind::Archer;
+                   // He crouches as he raises the bow, leans back and settles lower as he draws, and
+                   // springs up with the recoil as it looses.
                    if (k < 2) {
                        f.Bow = -1;
-                       f.Squash = 0.05 * k;
+                       f.Squash = 0.08 * k;
                    } else if (k < 8) {
                        f.Bow = (k - 2) / 5.0;
                        f.Arrow = true;
-                       f.Tilt = -0.02 * (k - 2);
+                       f.Tilt = -0.03 * (k - 2);
+                       f.Squash = 0.04 + 0.03 * (k - 2);
                    } else {
                        f.Bow = k == 8 ? 2 : 0;
-                       f.Tilt = k == 8 ? 0.06 : 0;
+                       f.Tilt = k == 8 ? 0.1 : 0.02;
+                       f.Squash = k == 8 ? -0.14 : 0.04;
                    }
                    Frog(cr, pal, f);
                });
