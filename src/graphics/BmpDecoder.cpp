@@ -187,7 +187,12 @@ void DecodeBmp(std::span<const std::uint8_t> data, tBitmap32& bitmap) {
         if (offBits > size)
             Fail("pixel data cut short");
         bitmap.SetSize(static_cast<int>(width), static_cast<int>(height));
-        DecodeRle(p + offBits, size - offBits, static_cast<int>(bpp), topDown, palette, bitmap);
+        try {
+            DecodeRle(p + offBits, size - offBits, static_cast<int>(bpp), topDown, palette, bitmap);
+        } catch (const EInvalidGraphic&) {
+            bitmap.SetSize(0, 0); // a damaged picture leaves nothing half decoded behind
+            throw;
+        }
         return;
     }
 

@@ -265,6 +265,7 @@ TEST(BmpRle, Rle4AndRle8DecodeAsTheSdlLoaderDoes) {
         EXPECT_TRUE(SdlPixels(file, w, h).empty());
         tBitmap32 bmp;
         EXPECT_THROW(DecodeBmp(file, bmp), EInvalidGraphic);
+        EXPECT_TRUE(bmp.Empty()); // nothing half decoded is left behind
     }
 }
 
