@@ -1,9 +1,9 @@
 // What a player hears: the game runs on the built package through a scripted stretch of play (the
 // title and its menu, both help pages, the options, the intro pages read slowly, the map, a level
-// played with the keys, the coin game), and the mixer's output is captured tick by tick as the sound
-// device would take it. The capture must never clip, every screen must sit in a sensible loudness
-// range, no screen with music may fall silent for long, and the music must sit a little under the
-// effects at the default volumes.
+// played with the keys and won, the map to the next level, the coin game), and the mixer's output is
+// captured tick by tick as the sound device would take it. The capture must never clip, every screen
+// must sit in a sensible loudness range, no screen with music may fall silent for long, and the music
+// must sit a little under the effects at the default volumes.
 #include "game/GameU.h"
 
 #include "minigame/MiniGameU.h"
@@ -223,6 +223,16 @@ protected:
                 wait(1);
             }
             EXPECT_EQ(ScreenOf(game), "level");
+            // The round is won: its jingle while Tolvek flies off, then the map's walk to the next
+            // glade (as the screens go on once the level reports itself completed) and the next level.
+            game.Level->Succeed();
+            wait(3);
+            game.GoToLevel(game.LevelIndex + 1);
+            EXPECT_TRUE(until(gsMap, 3));
+            EXPECT_TRUE(until(gsPlay, 15));
+            wait(1.5);
+            key(Enter); // the round's help, if it has one
+            wait(3);
             FadeOutAllMusic();
             game.StartMiniGame();
             EXPECT_TRUE(until(gsMiniGame, 3));
