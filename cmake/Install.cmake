@@ -3,7 +3,7 @@
 #   P/bin/tolvek, P/bin/plix (and every other program under tools/ except the media builder)
 #   P/lib/tolvek/libnqn.so        the codec, found through the programs' run path
 #   P/share/tolvek/Media.Plix     found by the game from bin/ through TOLVEK_DATA_FROM_BIN
-#   P/share/applications, P/share/metainfo, P/share/icons/hicolor
+#   P/share/applications, P/share/metainfo, P/share/icons/hicolor, P/share/doc/tolvek/README.md
 include(GNUInstallDirs)
 
 set(TOLVEK_APP_ID org.tolvek.Tolvek)
@@ -45,6 +45,8 @@ configure_file(${PROJECT_SOURCE_DIR}/dist/${TOLVEK_APP_ID}.metainfo.xml.in
   ${CMAKE_BINARY_DIR}/dist/${TOLVEK_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${PROJECT_SOURCE_DIR}/dist/${TOLVEK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_BINARY_DIR}/dist/${TOLVEK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The README tells how to play, where settings live and the key names Keys.txt takes.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tolvek)
 
 # cmake --build build --target uninstall removes what the last install put down.
 add_custom_target(uninstall

@@ -50,7 +50,8 @@ std::string HelpText() {
            "\n"
            "Settings live in $XDG_CONFIG_HOME/Tolvek (usually ~/.config/Tolvek): TolvekData.cfg (written by\n"
            "the game), Keys.txt (your own key bindings) and gamecontrollerdb.txt (extra game controller\n"
-           "mappings). The README lists the key names Keys.txt understands.\n";
+           "mappings). The README (share/doc/tolvek/README.md where the game is installed) lists the\n"
+           "key names Keys.txt understands.\n";
 }
 
 std::string UsageErrorLine(const std::string& unknown) {

@@ -43,7 +43,7 @@ fail() {
 
 # 1. The layout.
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install failed"; }
-for f in bin/tolvek bin/plix lib/tolvek/libnqn.so share/tolvek/Media.Plix \
+for f in bin/tolvek bin/plix lib/tolvek/libnqn.so share/tolvek/Media.Plix share/doc/tolvek/README.md \
          "share/applications/$app.desktop" "share/metainfo/$app.metainfo.xml"; do
     [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
@@ -120,6 +120,7 @@ left=$(find "$prefix" -type f)
 [ -z "$left" ] || fail "uninstall left files: $left"
 [ -e "$prefix/share/tolvek" ] && fail "uninstall left share/tolvek"
 [ -e "$prefix/lib/tolvek" ] && fail "uninstall left lib/tolvek"
+[ -e "$prefix/share/doc/tolvek" ] && fail "uninstall left share/doc/tolvek"
 finish
 echo "PASS"
 exit 0
