@@ -185,6 +185,27 @@ TEST_F(TextContrast, RoundHelpTextsReadOnTheHelpPanel) {
     }
 }
 
+TEST_F(TextContrast, AMessageReadsOnItsPanel) {
+    // The game writes a message's heading, lines and last line in "BaseFont" over "MessagePanel".
+    auto* panel = dynamic_cast<tSimpleSprite*>(FindSprite("MessagePanel"));
+    tPallixFont* font = FindFont("BaseFont");
+    ASSERT_TRUE(panel && font);
+    tBitmap32 shown(600, 400);
+    shown.Clear(0);
+    panel->DrawTo(shown, 300, 200, 1.0f);
+    {
+        tXCanvas canvas(&shown);
+        tCurrentCanvasScope scope(canvas);
+        font->DrawAligned(300, 200 - 92, "This level could not be read", 1.0f, taCentre);
+        font->DrawAligned(300, 200 - 40, "Media/Levels/level03.txt: line 4", 1.0f, taCentre);
+    }
+    for (int y : {-92, -40}) {
+        const double ratio = Contrast({&shown, 300, 200}, -130, y, 130, y + 18, true, false);
+        std::printf("message line at %d: %5.1f : 1\n", y, ratio);
+        EXPECT_GE(ratio, 4.5) << "the line at " << y;
+    }
+}
+
 TEST_F(TextContrast, TextSpritesAndFontsStandOutFromTheirOutline) {
     for (const char* name :
          {"Leveltext", "TimeBonustext", "Press-any-key", "extra-life-text", "Get-Ready_frame_0", "Go_frame_0",

@@ -119,7 +119,12 @@ Frame QuitQuery(const Palette& pal, TextPainter& text, const Words& words) {
 Frame MessagePanel(const Palette& pal) {
     return Panel(440, 240, [&](cairo_t* cr) {
         WoodPanel(cr, pal, -220, -120, 440, 240, 24);
-        Parchment(cr, pal, -204, -104, 408, 176, 12);
+        // The game writes its message here in the light base font: a dark inset, not parchment, lies
+        // behind it so the words read.
+        RoundedRect(cr, -204, -104, 408, 176, 12);
+        SetColour(cr, Hex(0x1a0e06, 0.78));
+        cairo_fill_preserve(cr);
+        Outline(cr, 2, WithAlpha(pal["wood-light"], 0.5));
         RoundButton(cr, pal, 0, 96, 16, pal["leaf-light"], ButtonMark::Tick);
     });
 }
