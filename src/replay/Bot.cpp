@@ -665,7 +665,7 @@ tBotResult tBot::Play() {
                 }
         }
         // Stuck: a random move now and then shakes him out of a hollow in the values.
-        if (sinceBetter > 16 && outcomes.size() > 1) {
+        if (sinceBetter > 16 && sinceBetter % 5 == 0 && outcomes.size() > 1) {
             std::size_t pick = static_cast<std::size_t>((move * 7919u + Tries) % outcomes.size());
             if (outcomes[pick].Valid && !outcomes[pick].Died)
                 best = pick;
@@ -674,6 +674,11 @@ tBotResult tBot::Play() {
             result.Why = "no move could be tried at " + At(h->X, h->Y);
             break;
         }
+        if (O.Verbose && std::getenv("TOLVEK_BOT_ALL"))
+            for (std::size_t i = 0; i < outcomes.size(); ++i)
+                std::cerr << "   " << actions[i].Text() << ": " << (outcomes[i].Valid ? "" : "invalid ")
+                          << (outcomes[i].Died ? "died " : "") << outcomes[i].Value << " at "
+                          << At(outcomes[i].X, outcomes[i].Y) << "\n";
         if (O.Verbose)
             std::cerr << "move " << move << " at " << At(h->X, h->Y) << " goal " << g.What << " value " << now
                       << " -> " << outcomes[best].Value << " by " << actions[best].Text() << "\n";
