@@ -16,6 +16,7 @@
 #include "minigame/MiniGameU.h"
 #include "physics/ParticleU.h"
 #include "physics/RandomU.h"
+#include "physics/VerletU.h"
 #include "resources/PallixResources.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
@@ -374,6 +375,24 @@ std::vector<int> ParseList(const std::string& s) {
     return out;
 }
 
+/// A hash of where every entity and every body point is, and of the score.
+std::uint64_t StateHash(const tLevel& level) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+    };
+    for (const auto& e : level.Entities) {
+        mix(&e->X, sizeof e->X);
+        mix(&e->Y, sizeof e->Y);
+    }
+    for (const auto& b : level.Bodies->Bodies)
+        for (const auto& p : b->Points)
+            mix(&p, sizeof p);
+    mix(&Score, sizeof Score);
+    return h;
+}
+
 long PeakResidentKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -385,6 +404,7 @@ long PeakResidentKb() {
 int main(int argc, char** argv) {
     int ticksPerRun = 4000;
     bool eventsOnly = false;
+    bool checksum = false; // what each run ended with, to compare two builds that must play alike
     std::vector<int> chosen;
     std::string package;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -395,6 +415,8 @@ int main(int argc, char** argv) {
             chosen = ParseList(argv[i + 1]);
         else if (a == "--package")
             package = argv[i + 1];
+        else if (a == "--checksum")
+            checksum = std::atoi(argv[i + 1]) != 0;
         else if (a == "--events-only")
             eventsOnly = std::atoi(argv[i + 1]) != 0;
     }
@@ -447,6 +469,9 @@ int main(int argc, char** argv) {
                     std::snprintf(label, sizeof label, "level %d, %dx %s (%d)", index + 1, times,
                                   entities ? "entities" : "effects", entityCount);
                     PrintRow(label, ticks, frames);
+                    if (checksum)
+                        std::printf("  state %016llx\n",
+                                    static_cast<unsigned long long>(StateHash(*bench.Game->Level)));
                     bench.EffectTimes = 1;
                 }
                 if (times == 1)

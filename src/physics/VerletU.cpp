@@ -190,9 +190,25 @@ void tVerletEntity::Step() {
     Impact = 0;
     PreviousCenter = GetCenter();
     tVerletList* list = GCurrentList;
-    // The body never meets its own footprint: it lifts it before it moves.
-    if (list && FootprintPainted)
-        list->FillFootprint(Footprint, kErased);
+    // The body never meets its own footprint: it lifts it before it moves. The footprint stays painted
+    // meanwhile and reads as erased; it is erased for real only if the body ends up elsewhere.
+    bool lifted = false;
+    if (list && FootprintPainted) {
+        if (FPaintedIn == list && FPainted.MapWidth == list->Map.Width() &&
+            FPainted.MapHeight == list->Map.Height() && FPainted.Polygon == Footprint) {
+            list->FLifted = &FPainted;
+            lifted = true;
+        } else {
+            list->FillFootprint(Footprint, kErased);
+        }
+    }
+    struct tLift {
+        tVerletList* List;
+        ~tLift() {
+            if (List)
+                List->FLifted = nullptr;
+        }
+    } lift{lifted ? list : nullptr};
 
     for (auto& p : Points) {
         const float nx = p.X + (p.X - p.OldX);
@@ -223,7 +239,17 @@ void tVerletEntity::Step() {
     for (std::size_t i = 0; i < Points.size(); ++i)
         Footprint[i] = {RoundToInt(Points[i].X), RoundToInt(Points[i].Y)};
     if (list) {
-        list->FillFootprint(Footprint, kStamped);
+        list->FLifted = nullptr;
+        if (lifted && Footprint == FPainted.Polygon) {
+            // Erasing the same pixels and painting them again leaves them painted.
+            list->FillSpans(FPainted, kStamped);
+        } else {
+            if (lifted)
+                list->FillSpans(FPainted, kErased);
+            list->FootprintSpans(Footprint, FPainted);
+            list->FillSpans(FPainted, kStamped);
+        }
+        FPaintedIn = list;
         FootprintPainted = true;
     }
 }
@@ -353,6 +379,25 @@ bool tVerletList::LineHitsSolid(int x1, int y1, int x2, int y2) const {
 }
 
 void tVerletList::FillFootprint(const std::vector<tPoint>& Polygon, tColor32 c) {
+    FootprintSpans(Polygon, FScratch);
+    FillSpans(FScratch, c);
+}
+
+void tVerletList::FillSpans(const tFootprintSpans& Spans, tColor32 c) {
+    for (std::size_t i = 0; i < Spans.Rows.size(); ++i) {
+        const tFootprintSpans::tRow& row = Spans.Rows[i];
+        if (row.Left <= row.Right)
+            FillSpan(Map.ScanLine(Spans.FirstRow + static_cast<int>(i)) + row.Left, row.Right - row.Left + 1,
+                     c);
+    }
+}
+
+void tVerletList::FootprintSpans(const std::vector<tPoint>& Polygon, tFootprintSpans& Out) {
+    Out.MapWidth = Map.Width();
+    Out.MapHeight = Map.Height();
+    Out.Polygon = Polygon;
+    Out.FirstRow = 0;
+    Out.Rows.clear();
     const int n = static_cast<int>(Polygon.size());
     const int w = Map.Width(), h = Map.Height();
     if (n == 0 || w == 0 || h == 0)
@@ -368,6 +413,7 @@ void tVerletList::FillFootprint(const std::vector<tPoint>& Polygon, tColor32 c) 
     const int firstRow = std::max(minY, 0), lastRow = std::min(maxY, h - 1);
     if (firstRow > lastRow)
         return;
+    Out.FirstRow = firstRow;
     for (int r = firstRow; r <= lastRow; ++r)
         FRows[static_cast<std::size_t>(r)] = {-1, -1, 0};
 
@@ -418,11 +464,10 @@ void tVerletList::FillFootprint(const std::vector<tPoint>& Polygon, tColor32 c) 
 
     for (int r = firstRow; r <= lastRow; ++r) {
         const tRowSpan& s = FRows[static_cast<std::size_t>(r)];
-        if (s.Records < 2)
+        if (s.Records < 2) {
+            Out.Rows.push_back({0, -1});
             continue;
-        const int left = std::max(s.Left, 0), right = std::min(s.Right, w - 1);
-        if (left > right)
-            continue;
-        FillSpan(Map.ScanLine(r) + left, right - left + 1, c);
+        }
+        Out.Rows.push_back({std::max(s.Left, 0), std::min(s.Right, w - 1)});
     }
 }

@@ -29,6 +29,18 @@ struct tVerletConstraint {
 
 class tVerletList;
 
+/// The pixels a footprint covers, row by row: what FillFootprint paints for one polygon in one map.
+struct tFootprintSpans {
+    struct tRow {
+        int Left, Right; ///< Left > Right: nothing in this row
+    };
+    int FirstRow = 0;
+    std::vector<tRow> Rows;
+    /// What they were worked out for: the map's size and the polygon.
+    int MapWidth = -1, MapHeight = -1;
+    std::vector<tPoint> Polygon;
+};
+
 /// A body: a polygon of mass points kept in shape by constraints and stepped once per tick.
 class tVerletEntity {
 public:
@@ -83,6 +95,10 @@ private:
     void CollideEdge(tVerletList& list, const tVerletConstraint& c);
     /// A body that has never stepped has painted nothing and so erases nothing.
     bool FootprintPainted = false;
+    /// The pixels of the footprint as last painted, and the list they were painted into: a step lifts
+    /// them from there without working them out again.
+    tFootprintSpans FPainted;
+    tVerletList* FPaintedIn = nullptr;
 };
 
 /// A crate: a square of eight points with side Size.
@@ -130,17 +146,30 @@ public:
     /// Makes this the current list, then steps every body in list order.
     void StepAll();
 
-    /// White (low 24 bits all set) is solid; outside the map everything is.
+    /// White (low 24 bits all set) is solid; outside the map everything is. The footprint a stepping
+    /// body has lifted reads as erased.
     bool IsSolid(int x, int y) const {
         if (static_cast<unsigned>(x) >= static_cast<unsigned>(Map.Width()) ||
             static_cast<unsigned>(y) >= static_cast<unsigned>(Map.Height()))
             return true;
+        if (FLifted != nullptr) {
+            const int r = y - FLifted->FirstRow;
+            if (static_cast<unsigned>(r) < FLifted->Rows.size()) {
+                const tFootprintSpans::tRow& row = FLifted->Rows[static_cast<std::size_t>(r)];
+                if (x >= row.Left && x <= row.Right)
+                    return false;
+            }
+        }
         return (Map.Pixel(x, y) & 0xFFFFFFu) == 0xFFFFFFu;
     }
     /// True at the first solid pixel of the Bresenham walk from (x1, y1) to (x2, y2).
     bool LineHitsSolid(int x1, int y1, int x2, int y2) const;
     /// Paints the filled polygon into the map with colour c, without blending.
     void FillFootprint(const std::vector<tPoint>& Polygon, tColor32 c);
+    /// The pixels FillFootprint paints for Polygon in this map.
+    void FootprintSpans(const std::vector<tPoint>& Polygon, tFootprintSpans& Out);
+    /// Paints those pixels with colour c.
+    void FillSpans(const tFootprintSpans& Spans, tColor32 c);
 
     /// The collision map, public so that the level can draw solid lines of its own into it.
     tBitmap32 Map;
@@ -152,6 +181,10 @@ private:
     };
     /// One entry per map row, kept between fills so that stepping allocates nothing.
     std::vector<tRowSpan> FRows;
+    tFootprintSpans FScratch;
+    friend class tVerletEntity;
+    /// While a body steps, its own footprint: painted, but read as erased (the body never meets it).
+    const tFootprintSpans* FLifted = nullptr;
 };
 
 /// The list that last stepped its bodies; none until the first StepAll.
