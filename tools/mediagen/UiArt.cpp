@@ -109,8 +109,9 @@ Frame QuitQuery(const Palette& pal, TextPainter& text, const Words& words) {
         // value 1 (left): stay; value 2 (right): quit.
         RoundButton(cr, pal, -78, 50, 16, pal["leaf-light"], ButtonMark::Tick);
         RoundButton(cr, pal, 76, 50, 16, pal["red"], ButtonMark::Cross);
-        SmallLabel(cr, text, pal, -52, 56, Word(words, "quit.stay"), Align::Left);
-        SmallLabel(cr, text, pal, 50, 56, Word(words, "quit.quit"), Align::Right);
+        // The labels stand outside their buttons, so the middle, where the pointer often rests, is empty.
+        SmallLabel(cr, text, pal, -100, 56, Word(words, "quit.stay"), Align::Right);
+        SmallLabel(cr, text, pal, 98, 56, Word(words, "quit.quit"), Align::Left);
     });
 }
 
