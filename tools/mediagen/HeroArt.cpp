@@ -4,6 +4,7 @@
 #include "CharacterKit.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -26,6 +27,9 @@ struct SidePose {
     double Look = 0;        ///< -1 .. 1: the pupil looks up (negative) or down
     double Tail = 0;        ///< -1 .. 1: the tail swings down or up
     bool Happy = true;
+    bool NearArmBack = false; ///< the near arm reaches up behind his head (drawn before it)
+    /// Drawn in the near hand, in his units, with the origin at the hand.
+    std::function<void(cairo_t*)> Held;
 };
 
 /// A limb from a to c bending through a joint pushed out by bend to the right of the way a -> c.
@@ -154,13 +158,25 @@ void SideMonkey(cairo_t* cr, const Palette& pal, double x, double y, double s, c
     cairo_restore(cr);
     BentLimb(cr, {3, 0}, ankle(pose.NearFoot), 5, 9, fur);
     foot(pose.NearFoot, face);
+    auto nearArm = [&] {
+        BentLimb(cr, nearShoulder, pose.NearHand, -6, 7, fur);
+        hand(pose.NearHand, face);
+        if (pose.Held) {
+            cairo_save(cr);
+            cairo_translate(cr, pose.NearHand.first, pose.NearHand.second);
+            pose.Held(cr);
+            cairo_restore(cr);
+        }
+    };
+    if (pose.NearArmBack)
+        nearArm();
     const Point neck = lean({3, -48});
     cairo_save(cr);
     cairo_translate(cr, neck.first, neck.second);
     SideHead(cr, pal, 19, pose.HeadTilt + pose.Lean * 0.4, pose.Look, pose.Happy);
     cairo_restore(cr);
-    BentLimb(cr, nearShoulder, pose.NearHand, -6, 7, fur);
-    hand(pose.NearHand, face);
+    if (!pose.NearArmBack)
+        nearArm();
     cairo_restore(cr);
 }
 
@@ -299,54 +315,193 @@ void JumpDown(cairo_t* cr, const Palette& pal, int k) {
     SideAt(cr, pal, HipY - 4 * (1 - t), pose, Lerp(1.0, 1.06, t));
 }
 
-void Throw(cairo_t* cr, const CastPalette& pal, int k) {
-    // The tomato leaves his hand at (32, -35) from his feet on frame 4.
-    static const Point hands[6] = {{20, -40}, {2, -66}, {-16, -56}, {22, -56}, {53, -26}, {40, -6}};
-    MonkeyPose pose = Standing();
-    pose.RightHand = hands[k];
-    pose.LeftHand = k < 3 ? Point{26, -20} : Point{-26, -10};
-    pose.HeadTilt = k < 3 ? -0.05 : 0.18;
-    pose.LeftFoot = {-14, 26};
-    pose.RightFoot = {k >= 3 ? 16.0 : 10.0, 26};
-    double lean = k < 3 ? -0.06 : 0.1;
-    TolvekAt(cr, pal.House(), 0, HipY, Scale, lean, pose);
-    if (k < 4) {
-        // Where the hand is on screen: turned by the lean about the hips.
-        double hx = hands[k].first * Scale, hy = hands[k].second * Scale;
-        double x = hx * std::cos(lean) - hy * std::sin(lean);
-        double y = HipY + hx * std::sin(lean) + hy * std::cos(lean);
-        cairo_save(cr);
-        cairo_translate(cr, x, y - 3);
-        Tomato(cr, pal, 7, -3 * M_PI / 4);
-        cairo_restore(cr);
+/// One key pose of a side-view animation: the pose, where the hips stand (pixels from the anchor), and
+/// the squash.
+struct SideKey {
+    SidePose Pose;
+    double X = 0, Y = HipY, Squash = 1;
+};
+
+void DrawKey(cairo_t* cr, const Palette& pal, const SideKey& key) {
+    SideMonkey(cr, pal, key.X, key.Y, Scale, key.Pose, key.Squash);
+}
+
+SideKey ThrowKey(int k) {
+    // The near arm throws. He steps back and coils with the tomato behind his head, the far arm aiming,
+    // then whips round over the shoulder onto his front foot; the tomato leaves his hand at (32, -35)
+    // from his feet on frame 4, and the arm follows through down and across his body.
+    SideKey key;
+    SidePose& p = key.Pose;
+    switch (k) {
+    case 0: // drawing back
+        key.X = -2;
+        p.NearFoot = {12, 30};
+        p.FarFoot = {-10, 30};
+        p.NearHand = {-16, -36};
+        p.FarHand = {18, -26};
+        p.Lean = -0.12;
+        p.Look = -0.2;
+        p.Tail = 0.2;
+        break;
+    case 1: // fully coiled: leaning back, hand far behind his head, the far arm pointing at the mark
+        key.X = -4;
+        key.Y += 1.5;
+        key.Squash = 0.95;
+        p.NearFoot = {16, 30};
+        p.FarFoot = {-8, 30};
+        p.NearHand = {-32, -46};
+        p.FarHand = {26, -36};
+        p.Lean = -0.26;
+        p.HeadTilt = -0.08;
+        p.Look = -0.3;
+        p.Tail = -0.3;
+        break;
+    case 2: // the swing starts: hips drive forward, the hand comes up over the head
+        key.X = -1;
+        p.NearFoot = {14, 30};
+        p.FarFoot = {-12, 30};
+        p.NearHand = {-10, -72};
+        p.FarHand = {20, -22};
+        p.Lean = -0.06;
+        p.Look = -0.2;
+        p.Tail = -0.1;
+        break;
+    case 3: // whipping over: weight onto the front foot, the far arm pulled in
+        key.X = 3;
+        p.NearFoot = {12, 30};
+        p.FarFoot = {-18, 30};
+        p.NearHand = {22, -66};
+        p.FarHand = {-4, -14};
+        p.Lean = 0.2;
+        p.Tail = 0.3;
+        break;
+    case 4: // release: the arm straight out towards the mark
+        key.X = 6;
+        key.Y += 1;
+        p.NearFoot = {10, 30};
+        p.FarFoot = {-22, 30};
+        p.NearHand = {(32 - 6) / Scale, -26};
+        p.FarHand = {-16, -6};
+        p.Lean = 0.4;
+        p.HeadTilt = 0.02;
+        p.Tail = 0.6;
+        break;
+    default: // follow-through: the arm down across his body, the back heel lifted
+        key.X = 7;
+        key.Y += 2.5;
+        key.Squash = 0.96;
+        p.NearFoot = {9, 30};
+        p.FarFoot = {-22, 25};
+        p.NearHand = {24, 4};
+        p.FarHand = {-18, -14};
+        p.Lean = 0.5;
+        p.HeadTilt = 0.12;
+        p.Look = 0.4;
+        p.Tail = 0.8;
+        break;
     }
+    return key;
+}
+
+void Throw(cairo_t* cr, const CastPalette& pal, int k) {
+    SideKey key = ThrowKey(k);
+    // The tomato sits in the throwing hand until he lets go; while he winds up, hand and tomato are
+    // behind his head.
+    key.Pose.NearArmBack = k < 3;
+    if (k < 4)
+        key.Pose.Held = [&](cairo_t* c) {
+            cairo_scale(c, 1 / Scale, 1 / Scale);
+            cairo_translate(c, 0, -3);
+            Tomato(c, pal, 7, -3 * M_PI / 4);
+        };
+    DrawKey(cr, pal.House(), key);
+}
+
+SideKey DieKey(int k) {
+    // The hit throws him back off his feet; he flies backwards, lands on his bottom and sits dazed with
+    // his head at (-20, -35) from his feet, where the stars circle.
+    SideKey key;
+    SidePose& p = key.Pose;
+    p.Happy = false;
+    switch (k) {
+    case 0: // the jolt: head snapped back, arms flung up
+        key.X = -1;
+        key.Squash = 1.05;
+        p.NearFoot = {8, 30};
+        p.FarFoot = {-4, 30};
+        p.NearHand = {18, -58};
+        p.FarHand = {8, -62};
+        p.Lean = -0.25;
+        p.HeadTilt = -0.3;
+        p.Look = -0.8;
+        p.Tail = -0.6;
+        break;
+    case 1: // thrown up and back, feet leaving the ground
+        key.X = -5;
+        key.Y -= 8;
+        p.NearFoot = {16, 24};
+        p.FarFoot = {6, 27};
+        p.NearHand = {20, -56};
+        p.FarHand = {10, -60};
+        p.Lean = -0.5;
+        p.HeadTilt = -0.25;
+        p.Look = -0.6;
+        p.Tail = -0.8;
+        break;
+    case 2: // at the top, tipped right back, legs up in front
+        key.X = -10;
+        key.Y -= 11;
+        p.NearFoot = {26, 14};
+        p.FarFoot = {18, 18};
+        p.NearHand = {16, -52};
+        p.FarHand = {4, -58};
+        p.Lean = -0.72;
+        p.HeadTilt = -0.15;
+        p.Look = -0.4;
+        p.Tail = -1;
+        break;
+    case 3: // coming down bottom first
+        key.X = -15;
+        key.Y = -11;
+        p.NearFoot = {28, 10};
+        p.FarFoot = {22, 14};
+        p.NearHand = {6, -50};
+        p.FarHand = {-8, -52};
+        p.Lean = -0.6;
+        p.HeadTilt = 0;
+        p.Tail = -0.6;
+        break;
+    case 4: // the bump: squashed on landing, legs bounced up
+        key.X = -18;
+        key.Y = -4.5;
+        key.Squash = 0.86;
+        p.NearFoot = {30, 0};
+        p.FarFoot = {24, 4};
+        p.NearHand = {8, -20};
+        p.FarHand = {-16, -24};
+        p.Lean = -0.3;
+        p.HeadTilt = 0.2;
+        p.Look = 0.4;
+        p.Tail = 0.2;
+        break;
+    default: // sitting dazed, legs out in front, arms limp, head lolling
+        key.X = -19;
+        key.Y = -5.5;
+        p.NearFoot = {30, 6};
+        p.FarFoot = {24, 6};
+        p.NearHand = {12, 6};
+        p.FarHand = {-14, 6};
+        p.Lean = -0.1;
+        p.HeadTilt = k == 5 ? 0.22 : 0.3;
+        p.Look = 0.9;
+        p.Tail = 0.5;
+        break;
+    }
+    return key;
 }
 
 void Die(cairo_t* cr, const Palette& pal, int k) {
-    // Knocked back and down; on the last frame he sits dazed with his head at (-20, -35) from his
-    // feet, where the stars circle.
-    MonkeyPose pose = Standing();
-    pose.Happy = false;
-    pose.TailLeft = true;
-    static const double angles[7] = {0, -0.15, -0.35, -0.55, -0.7, -0.75, -0.73};
-    static const double hips[7] = {0, -9, -12, -6, -2, -1, 0};
-    double a = angles[k];
-    double hipY = Lerp(HipY, -12, std::min(1.0, k / 4.0)) + hips[k] * Scale;
-    double hipX = Lerp(0, -1.5, std::min(1.0, k / 4.0));
-    if (k < 3) {
-        pose.LeftHand = {-30, -56};
-        pose.RightHand = {32, -58};
-        pose.LeftFoot = {-6, 28};
-        pose.RightFoot = {16, 22};
-    } else {
-        double t = (k - 3) / 3.0;
-        pose.LeftHand = LerpPoint({-30, -40}, {-30, 4}, t);
-        pose.RightHand = LerpPoint({32, -40}, {24, 10}, t);
-        pose.LeftFoot = LerpPoint({6, 26}, {9, 30}, t);
-        pose.RightFoot = LerpPoint({20, 24}, {22, 35}, t);
-        pose.HeadTilt = Lerp(0.1, 0.35, t);
-    }
-    TolvekAt(cr, pal, hipX, hipY, Scale, a, pose);
+    DrawKey(cr, pal, DieKey(k));
 }
 
 void Climb(cairo_t* cr, const Palette& pal, int k) {
@@ -366,22 +521,44 @@ void Climb(cairo_t* cr, const Palette& pal, int k) {
 }
 
 void Slide(cairo_t* cr, const Palette& pal, int k) {
-    // From the left of the vine (as he climbs facing right) round to its right (facing left).
-    double t = k / 5.0;
-    bool mirrored = t > 0.5;
-    double side = mirrored ? 1 - t : t;
-    MonkeyPose pose = HangingPose();
-    pose.TailLeft = true;
-    pose.LeftHand = {13 - 26 * side, -84};
-    pose.RightHand = {15 - 26 * side, -76};
-    pose.ArmBend = 8;
-    pose.LeftFoot = {-6 + 10 * side, 30};
-    pose.RightFoot = {6 + 10 * side, 30};
-    pose.HeadTilt = 0.15 * (1 - 2 * side);
+    // He lets his feet go and swings round the vine as he slides down it: from its left, facing right
+    // as he climbs, past the front of it, to its right facing left. The hands keep their grip on the
+    // vine, which runs through his anchor.
+    if (k == 2 || k == 3) {
+        // Passing in front of the vine, turned towards the player.
+        MonkeyPose pose = HangingPose();
+        pose.TailLeft = k == 2;
+        pose.LeftHand = {k == 2 ? 4.0 : -2.0, -84};
+        pose.RightHand = {k == 2 ? 6.0 : 0.0, -74};
+        pose.ArmBend = 8;
+        pose.LeftFoot = {k == 2 ? 0.0 : -10.0, 30};
+        pose.RightFoot = {k == 2 ? 12.0 : 2.0, 28};
+        pose.HeadTilt = k == 2 ? -0.12 : 0.12;
+        cairo_save(cr);
+        if (k == 3)
+            cairo_scale(cr, -1, 1);
+        TolvekAt(cr, pal, -3, HipY, Scale, k == 2 ? -0.08 : 0.08, pose);
+        cairo_restore(cr);
+        return;
+    }
     cairo_save(cr);
-    if (mirrored)
+    if (k > 3)
         cairo_scale(cr, -1, 1);
-    TolvekAt(cr, pal, Lerp(-8, 0, side * 2), HipY, Scale, 0, pose);
+    // Frames 0 and 5 hang beside the vine; 1 and 4 swing the legs out and round.
+    const bool hanging = k == 0 || k == 5;
+    SideKey key;
+    SidePose& p = key.Pose;
+    key.X = hanging ? -8 : -6;
+    p.NearHand = {hanging ? 9.0 : 6.0, -80};
+    p.FarHand = {hanging ? 11.0 : 8.0, -70};
+    p.NearFoot = hanging ? Point{6, 30} : Point{18, 26};
+    p.FarFoot = hanging ? Point{0, 28} : Point{10, 30};
+    p.Lean = hanging ? -0.1 : -0.2;
+    p.HeadTilt = hanging ? -0.18 : -0.05;
+    p.Look = hanging ? 0.6 : -0.2;
+    p.Tail = hanging ? -0.6 : 0.2;
+    p.NearArmBack = true;
+    DrawKey(cr, pal, key);
     cairo_restore(cr);
 }
 
@@ -400,45 +577,76 @@ void HoldEgg(cairo_t* cr, const CastPalette& pal, int k) {
     TolvekAt(cr, pal.House(), 0, hip, Scale, 0, pose);
 }
 
+/// The front view with his hips at hipY, squashed (below 1) or stretched about his feet, keeping his
+/// volume.
+void FrontAt(cairo_t* cr, const Palette& pal, double hipY, double squash, double angle,
+             const MonkeyPose& pose) {
+    cairo_save(cr);
+    cairo_scale(cr, 1 / std::sqrt(squash), squash);
+    TolvekAt(cr, pal, 0, hipY, Scale, angle, pose);
+    cairo_restore(cr);
+}
+
 void Happy(cairo_t* cr, const Palette& pal, int k) {
-    double p = k * 2 * M_PI / 6;
-    double jump = std::max(0.0, std::sin(p));
+    // Jumping for joy towards the player: a crouch, the leap with his arms flung up, the top with his
+    // knees tucked, and the landing squashed into the next crouch.
+    struct Key {
+        double Hip, Squash, HandX, HandY, FootX, FootY, Tilt;
+    };
+    static const Key keys[6] = {
+        {4, 0.88, 26, -22, 13, 26, 0},     // crouch
+        {-8, 1.1, 22, -80, 9, 28, -0.06},  // leap, stretched
+        {-15, 1.0, 32, -72, 13, 18, -0.1}, // top, knees tucked
+        {-9, 1.04, 34, -66, 11, 24, 0.04}, // coming down
+        {2, 0.9, 32, -48, 13, 26, 0.1},    // landing
+        {0, 0.96, 30, -36, 12, 26, 0.05},  // rising into the crouch
+    };
+    const Key& key = keys[k];
     MonkeyPose pose;
-    pose.LeftHand = {-30, -58 - 8 * jump};
-    pose.RightHand = {30, -58 - 8 * jump};
+    pose.LeftHand = {-key.HandX, key.HandY};
+    pose.RightHand = {key.HandX, key.HandY - 3};
     pose.ArmBend = 10;
-    pose.LeftFoot = {-12, 26 - 4 * jump};
-    pose.RightFoot = {12, 26 - 4 * jump};
-    pose.HeadTilt = 0.1 * std::sin(p);
-    TolvekAt(cr, pal, 0, HipY - 10 * jump, Scale, 0, pose);
+    pose.LeftFoot = {-key.FootX, key.FootY};
+    pose.RightFoot = {key.FootX, key.FootY};
+    pose.HeadTilt = key.Tilt;
+    pose.TailLeft = true;
+    FrontAt(cr, pal, HipY + key.Hip, key.Squash, 0, pose);
 }
 
 void Sad(cairo_t* cr, const Palette& pal, int k) {
-    double s = std::sin(k * M_PI / 2);
+    // Slumped, hands hanging together in front of him, the head lolling from side to side with a sigh
+    // that sinks him a little.
+    const double s = std::sin(k * M_PI / 2), sigh = std::fabs(std::cos(k * M_PI / 2));
     MonkeyPose pose;
     pose.Happy = false;
-    pose.HeadTilt = 0.12 * s;
-    pose.LeftHand = {-16, 4};
-    pose.RightHand = {16, 4};
-    pose.ArmBend = 3;
-    pose.LeftFoot = {-8, 26};
-    pose.RightFoot = {8, 26};
-    TolvekAt(cr, pal, 0, HipY + 1, Scale, 0.03 * s, pose);
+    pose.HeadTilt = 0.16 * s;
+    pose.LeftHand = {-7, 8 + 2 * sigh};
+    pose.RightHand = {7, 8 + 2 * sigh};
+    pose.ArmBend = 4;
+    pose.LeftFoot = {-7, 26};
+    pose.RightFoot = {9, 26};
+    FrontAt(cr, pal, HipY + 1, 1 - 0.05 * sigh, 0.03 * s, pose);
 }
 
 void Riding(cairo_t* cr, const CastPalette& pal, int k) {
-    // On the pelican's back: his feet rest on the anchor, which is the middle of the bird's back.
-    double wing = std::sin(k * 2 * M_PI / 6);
-    MonkeyPose pose = Standing();
-    pose.LeftFoot = {-14, 22};
-    pose.RightFoot = {16, 22};
-    pose.LeftHand = {28, -6};
-    pose.RightHand = {36, -10};
-    pose.HeadTilt = 0.15;
-    double bob = 0.8 * wing;
+    // Astride the pelican, crouched low over its neck with both hands on it and his tail streaming out
+    // behind; the anchor is the middle of the bird's back. He rides the wing beats a little late.
+    const double a = k * 2 * M_PI / 6, wing = std::sin(a), lag = std::sin(a - 0.9);
+    SideKey key;
+    SidePose& p = key.Pose;
+    key.X = -1;
+    key.Y = -7 + 0.8 * lag;
+    p.NearFoot = {10, 12};
+    p.FarFoot = {6, 10};
+    p.NearHand = {32, 0 - 1.5 * lag};
+    p.FarHand = {34, -4 - 1.5 * lag};
+    p.Lean = 0.5 + 0.03 * lag;
+    p.HeadTilt = -0.28 - 0.04 * lag;
+    p.Look = -0.3;
+    p.Tail = -0.9 + 0.2 * std::sin(2 * a);
     cairo_save(cr);
-    cairo_translate(cr, 0, bob);
-    TolvekAt(cr, pal.House(), -2, -16, Scale, 0.1, pose);
+    cairo_translate(cr, 0, 0.8 * wing);
+    DrawKey(cr, pal.House(), key);
     cairo_translate(cr, 0, 4);
     Pelican(cr, pal, wing);
     cairo_restore(cr);
