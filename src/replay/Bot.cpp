@@ -674,11 +674,6 @@ tBotResult tBot::Play() {
             result.Why = "no move could be tried at " + At(h->X, h->Y);
             break;
         }
-        if (O.Verbose && std::getenv("TOLVEK_BOT_ALL"))
-            for (std::size_t i = 0; i < outcomes.size(); ++i)
-                std::cerr << "   " << actions[i].Text() << ": " << (outcomes[i].Valid ? "" : "invalid ")
-                          << (outcomes[i].Died ? "died " : "") << outcomes[i].Value << " at "
-                          << At(outcomes[i].X, outcomes[i].Y) << "\n";
         if (O.Verbose)
             std::cerr << "move " << move << " at " << At(h->X, h->Y) << " goal " << g.What << " value " << now
                       << " -> " << outcomes[best].Value << " by " << actions[best].Text() << "\n";
