@@ -473,14 +473,14 @@ SideKey DieKey(int k) {
         break;
     case 4: // the bump: squashed on landing, legs bounced up
         key.X = -18;
-        key.Y = -4.5;
-        key.Squash = 0.86;
+        key.Y = -6.5;
+        key.Squash = 0.92;
         p.NearFoot = {30, 0};
         p.FarFoot = {24, 4};
         p.NearHand = {8, -20};
         p.FarHand = {-16, -24};
-        p.Lean = -0.3;
-        p.HeadTilt = 0.2;
+        p.Lean = -0.38;
+        p.HeadTilt = 0.08;
         p.Look = 0.4;
         p.Tail = 0.2;
         break;
@@ -634,14 +634,14 @@ void Riding(cairo_t* cr, const CastPalette& pal, int k) {
     const double a = k * 2 * M_PI / 6, wing = std::sin(a), lag = std::sin(a - 0.9);
     SideKey key;
     SidePose& p = key.Pose;
-    key.X = -1;
+    key.X = -4;
     key.Y = -7 + 0.8 * lag;
     p.NearFoot = {10, 12};
     p.FarFoot = {6, 10};
-    p.NearHand = {32, 0 - 1.5 * lag};
-    p.FarHand = {34, -4 - 1.5 * lag};
-    p.Lean = 0.5 + 0.03 * lag;
-    p.HeadTilt = -0.28 - 0.04 * lag;
+    p.NearHand = {36, 2 - 1.5 * lag};
+    p.FarHand = {38, -3 - 1.5 * lag};
+    p.Lean = 0.72 + 0.03 * lag;
+    p.HeadTilt = -0.5 - 0.04 * lag;
     p.Look = -0.3;
     p.Tail = -0.9 + 0.2 * std::sin(2 * a);
     cairo_save(cr);
