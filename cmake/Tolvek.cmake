@@ -35,11 +35,11 @@ function(tolvek_library name)
   target_link_libraries(tolvek_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# tolvek_add_test(NAME SOURCES ... [LIBS ...])
+# tolvek_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...])
 # A GoogleTest program run by CTest headless: SDL's dummy video and audio drivers, a private
 # settings folder, and TOLVEK_TEST_PACKAGE naming the built Media.Plix.
 function(tolvek_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${TOLVEK_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
@@ -49,9 +49,14 @@ function(tolvek_add_test name)
   # survive test discovery.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "/usr/bin/env;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/tests/config;TOLVEK_TEST_PACKAGE=${TOLVEK_MEDIA_PACKAGE};TOLVEK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TOLVEK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  set(labels)
+  if(ARG_LABELS)
+    set(labels PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    ${labels})
 endfunction()
 
 # tolvek_add_bench(NAME SOURCES ... [LIBS ...]): a Google Benchmark program in bin/.

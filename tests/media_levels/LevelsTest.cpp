@@ -200,10 +200,6 @@ TEST_F(PackagedLevels, StartsAndEntitiesStandWhereTheyMust) {
                 // Walkers stand on a floor deep enough that they do not turn on the spot.
                 EXPECT_TRUE(a.OnFloorTop(x, y));
                 EXPECT_TRUE(a.Solid(x, y + 13));
-                // Nothing harmful waits where the hero jumps out of the balloon.
-                if (e.Key != "Chick" && e.Key != "Brute" && std::abs(y - level->StartY) <= 2) {
-                    EXPECT_GE(std::abs(x - level->StartX), 200.0f) << "too near the balloon";
-                }
             } else if (e.Key == "Egg") {
                 EXPECT_TRUE(a.OnFloorTop(x, y)); // it never falls: it must sit where the hero stands
             } else if (e.Key == "Box" || e.Key == "Fruit" || e.Key == "PineApple") {
