@@ -1,12 +1,13 @@
 # Two commands do all the set-up on a fresh Debian 12 machine:
 #   make play   install missing packages, build the game and Media.Plix, start the game
 #   make test   install missing packages, build, run every test through CTest
+#   make web    (in progress) the game for the browser: build-web/tolvek.html, .js, .wasm, .data
 BUILD      := build
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 CTEST      := ctest --no-tests=error --output-on-failure -j$(JOBS)
 
-.PHONY: all deps configure build play test test-unit test-asan test-tsan test-fuzz format bench clean
+.PHONY: all deps configure build play web test test-unit test-asan test-tsan test-fuzz format bench clean
 
 all: build
 
@@ -21,6 +22,19 @@ build: configure
 
 play: build
 	cd $(BUILD)/bin && ./tolvek
+
+# The browser build: emscripten and the libraries built from Debian's source packages (cached in
+# build-web/libs), then the game against the package the desktop build makes.
+WEB        := build-web
+web: configure
+	cmake --build $(BUILD) -j$(JOBS) --target media
+	@bash scripts/install-deps.sh --web
+	JOBS=$(JOBS) bash scripts/build-web-libs.sh $(WEB)/libs
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DTOLVEK_WEB=ON -DTOLVEK_WEB_PREFIX=$(CURDIR)/$(WEB)/libs/prefix \
+	  -DTOLVEK_MEDIA_PACKAGE=$(CURDIR)/$(BUILD)/bin/Media.Plix \
+	  "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB) -j$(JOBS) --target tolvek
 
 # Unit and integration tests in the main tree, then again under ASan+UBSan, then each fuzz
 # target for a few seconds when clang is there.

@@ -20,6 +20,16 @@ PACKAGES=(
   sox
 )
 
+# `--web` (used by `make web` only, never by `make test`): the browser build's compiler and the
+# browser its checks run in, plus a deb-src entry so that the libraries can be built from Debian's
+# own source packages (scripts/build-web-libs.sh).
+WEB_PACKAGES=(emscripten chromium dpkg-dev)
+WEB=0
+if [ "${1:-}" = "--web" ]; then
+  WEB=1
+  PACKAGES+=("${WEB_PACKAGES[@]}")
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -27,11 +37,16 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+# The browser build needs source packages from the same archive the machine installs from.
+need_src=0
+if [ "$WEB" = 1 ] && ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  need_src=1
+fi
+
+if [ ${#missing[@]} -eq 0 ] && [ "$need_src" = 0 ]; then
   exit 0
 fi
 
-echo "install-deps: installing ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1; then
@@ -44,6 +59,19 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
 fi
 
+if [ "$need_src" = 1 ]; then
+  echo "install-deps: adding deb-src entries for the configured Debian archives"
+  src=$(sed -n 's/^Types: deb$/Types: deb-src/p; /^Types:/!p' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
+  if [ -n "$src" ]; then
+    printf '%s\n' "$src" | $SUDO tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
+  else
+    grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | $SUDO tee /etc/apt/sources.list.d/debian-src.list >/dev/null
+  fi
+  $SUDO apt-get update -qq
+  [ ${#missing[@]} -eq 0 ] && exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 if ! $SUDO apt-get update -qq || ! $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
   echo "install-deps: apt-get could not install: ${missing[*]}" >&2

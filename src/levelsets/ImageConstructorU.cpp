@@ -2,6 +2,7 @@
 
 #include "graphics/PallixImages32.h"
 #include "package/Streams.h"
+#include "resources/FloatChars.h"
 
 #include <algorithm>
 #include <array>
@@ -163,8 +164,8 @@ float LevelListStrToFloat(std::string_view s) {
         return negative ? -0.0f : 0.0f;
     }
     double value = 0;
-    auto [end, ec] = std::from_chars(t.data() + (negative || t[0] == '+' ? 1 : 0), t.data() + t.size(), value,
-                                     std::chars_format::general);
+    auto [end, ec] =
+        floatchars::FromChars(t.data() + (negative || t[0] == '+' ? 1 : 0), t.data() + t.size(), value);
     if (ec == std::errc::result_out_of_range) {
         value = 0;
     } else if (ec != std::errc() || end != t.data() + t.size()) {

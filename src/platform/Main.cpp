@@ -206,7 +206,11 @@ int main(int argc, char** argv) {
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
+#ifdef __EMSCRIPTEN__
+    const bool noSession = false; // the page is the display
+#else
     const bool noSession = (!x11 || !*x11) && (!wayland || !*wayland);
+#endif
     // With no desktop session and no driver asked for, probing the drivers only adds their own
     // complaints to ours.
     if (noSession && (!chosen || !*chosen))

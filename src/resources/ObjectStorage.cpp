@@ -1,5 +1,6 @@
 #include "resources/ObjectStorage.h"
 
+#include "resources/FloatChars.h"
 #include "resources/PallixResources.h"
 
 #include <algorithm>
@@ -100,7 +101,7 @@ bool ParseFloat(std::string_view s, double& value) {
         return false; // no "inf" or "nan", no second sign
     }
     double v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    auto [end, ec] = floatchars::FromChars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size()) {
         return false;
     }

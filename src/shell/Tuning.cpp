@@ -1,5 +1,6 @@
 #include "shell/Tuning.h"
 
+#include "resources/FloatChars.h"
 #include "shell/GlobalsU.h"
 #include "shell/Settings.h"
 
@@ -49,7 +50,7 @@ bool ParseFloat(std::string_view s, double& out) {
     }
     if (s.empty())
         return false;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::general);
+    const auto [end, ec] = floatchars::FromChars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
 
@@ -106,7 +107,7 @@ bool SaveTuningFile(const std::string& path) {
 
 std::string FormatFixed(double value, int decimals) {
     char buf[64];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    const auto [end, ec] = floatchars::ToCharsFixed(buf, buf + sizeof buf, value, decimals);
     if (ec != std::errc())
         return "?";
     return std::string(buf, end);

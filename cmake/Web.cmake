@@ -1,0 +1,35 @@
+# The browser build (make web): emcmake with the libraries that scripts/build-web-libs.sh put in
+# TOLVEK_WEB_PREFIX. Only the game itself is built; Media.Plix comes from the desktop build.
+set(TOLVEK_WEB_PREFIX "${PROJECT_SOURCE_DIR}/build-web/libs/prefix" CACHE PATH "Libraries built for the browser")
+if(NOT EMSCRIPTEN)
+  message(FATAL_ERROR "TOLVEK_WEB needs the emscripten toolchain: configure with emcmake cmake")
+endif()
+set(TOLVEK_MEDIA OFF CACHE BOOL "" FORCE)
+set(TOLVEK_TESTS OFF CACHE BOOL "" FORCE)
+set(TOLVEK_BENCH OFF CACHE BOOL "" FORCE)
+list(PREPEND CMAKE_FIND_ROOT_PATH "${TOLVEK_WEB_PREFIX}")
+list(PREPEND CMAKE_PREFIX_PATH "${TOLVEK_WEB_PREFIX}")
+set(ENV{PKG_CONFIG_LIBDIR} "${TOLVEK_WEB_PREFIX}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
+set(ZLIB_ROOT "${TOLVEK_WEB_PREFIX}")
+# The game throws and catches (a damaged file, a level that fails to start): keep C++ exceptions.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# tolvek_web_executable(TARGET): the game as tolvek.js + tolvek.wasm + tolvek.data (Media.Plix,
+# preloaded into the virtual file system beside the program) and the page tolvek.html.
+function(tolvek_web_executable target)
+  set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  # The desktop's blocking message loop yields to the browser while it waits (asyncify).
+  target_link_options(${target} PRIVATE
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+    # SDL's audio needs these two runtime functions (a file, so no shell mangles the '$').
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/cmake/web-library-funcs.json
+    "SHELL:--preload-file ${TOLVEK_MEDIA_PACKAGE}@/Media.Plix")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${TOLVEK_MEDIA_PACKAGE})
+  configure_file(${PROJECT_SOURCE_DIR}/src/platform/web/tolvek.html ${CMAKE_BINARY_DIR}/tolvek.html COPYONLY)
+endfunction()
+
+# wasm-ld resolves symbols across all archives whatever their order, like lld: a group is enough.
+set(CMAKE_CXX_LINK_GROUP_USING_RESCAN_SUPPORTED TRUE)
+set(CMAKE_CXX_LINK_GROUP_USING_RESCAN "LINKER:--start-group" "LINKER:--end-group")
