@@ -14,6 +14,9 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 set(ZLIB_ROOT "${TOLVEK_WEB_PREFIX}")
 # The game throws and catches (a damaged file, a level that fails to start): keep C++ exceptions.
 add_compile_options(-fexceptions)
+# No threads (they would need cross-origin isolation headers): what runs on a thread on the desktop
+# runs from the main loop or the audio callback (see TOLVEK_NO_THREADS in the code).
+add_compile_definitions(TOLVEK_NO_THREADS)
 add_link_options(-fexceptions)
 
 # tolvek_web_executable(TARGET): the game as tolvek.js + tolvek.wasm + tolvek.data (Media.Plix,

@@ -1,6 +1,7 @@
 #include "platform/SdlApplication.h"
 
 #include "platform/SdlKeys.h"
+#include "platform/WebMainLoop.h"
 
 #include <cstring>
 #include <iostream>
@@ -118,6 +119,9 @@ int tSdlApplication::Run(TForm1& Form) {
             if (SDL_WaitEventTimeout(&e, wait > 0 ? wait : 1))
                 guarded([&] { HandleEvent(Form, e); });
         }
+#ifdef __EMSCRIPTEN__
+        guarded([] { WebMainLoopTurn(); });
+#endif
     }
     return status;
 }

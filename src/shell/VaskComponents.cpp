@@ -1,7 +1,17 @@
 #include "shell/VaskComponents.h"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
+#include <vector>
+
+namespace {
+// The timers PollTimers drives (TOLVEK_NO_THREADS only).
+std::vector<TMMTimer*>& PolledTimers() {
+    static std::vector<TMMTimer*> timers;
+    return timers;
+}
+} // namespace
 
 TMMTimer::TMMTimer(tMessageQueue& Queue) : FQueue(Queue) {}
 
@@ -44,6 +54,11 @@ void TMMTimer::SetOnTick(TNotifyEvent Handler) {
 }
 
 void TMMTimer::Stop() {
+    if (FPolled) {
+        auto& timers = PolledTimers();
+        timers.erase(std::remove(timers.begin(), timers.end(), this), timers.end());
+        FPolled = false;
+    }
     if (!FThread.joinable())
         return;
     {
@@ -60,6 +75,12 @@ void TMMTimer::Restart() {
     if (FInterval <= 0 || !FEnabled)
         return;
     FStopRequested = false;
+#ifdef TOLVEK_NO_THREADS
+    FNext = std::chrono::steady_clock::now() + std::chrono::milliseconds(FInterval);
+    FPolled = true;
+    PolledTimers().push_back(this);
+    return;
+#endif
     try {
         FThread = std::thread(&TMMTimer::Run, this, FInterval);
     } catch (const std::system_error&) {
@@ -83,6 +104,24 @@ void TMMTimer::Run(int intervalMs) {
         const auto now = clock::now();
         if (next + 4 * period < now)
             next = now + period;
+    }
+}
+
+void TMMTimer::PollTimers() {
+    const auto now = std::chrono::steady_clock::now();
+    // A handler may stop or start timers: walk a copy and skip the ones that went away.
+    const std::vector<TMMTimer*> timers = PolledTimers();
+    for (TMMTimer* t : timers) {
+        const auto& live = PolledTimers();
+        if (std::find(live.begin(), live.end(), t) == live.end())
+            continue;
+        const auto period = std::chrono::milliseconds(t->FInterval);
+        if (t->FNext + 4 * period < now)
+            t->FNext = now; // after a long stall, start afresh instead of firing a burst
+        while (t->FPolled && t->FNext <= now) {
+            t->FNext += period;
+            t->Callback();
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "shell/MessageQueue.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -42,11 +43,15 @@ public:
     void SetOnTimer(TMMTimerEvent Handler);
     void SetOnTick(TNotifyEvent Handler);
 
-    bool Running() const { return FThread.joinable(); }
+    bool Running() const { return FThread.joinable() || FPolled; }
     /// How often the timer was (re)started or stopped by a setter; lets tests see a restart.
     int RestartCount() const { return FRestarts; }
 
     void HandleMessage(const tMessage& message) override;
+
+    /// Where there are no threads (TOLVEK_NO_THREADS), the main loop calls this often: every
+    /// running timer fires the periods that are due. Elsewhere it does nothing.
+    static void PollTimers();
 
 protected:
     virtual void DoTimer(int Ticks);
@@ -73,4 +78,6 @@ private:
     std::mutex FStopLock;
     std::condition_variable FStopSignal;
     bool FStopRequested = false;
+    bool FPolled = false; // running from PollTimers
+    std::chrono::steady_clock::time_point FNext;
 };

@@ -91,7 +91,9 @@ bool tMixer::Init(tMixerOutput output, tAudioBackend* backend) {
         std::lock_guard<std::mutex> lock(FStreamLock);
         FStreamStop = false;
     }
+#ifndef TOLVEK_NO_THREADS
     FStreamThread = std::thread([this] { StreamThread(); });
+#endif
     FOutput = std::move(opened);
     FInitialized = true;
     FError.store(seNone);
@@ -107,7 +109,8 @@ void tMixer::Close() {
         FStreamStop = true;
     }
     FStreamWake.notify_all();
-    FStreamThread.join();
+    if (FStreamThread.joinable())
+        FStreamThread.join();
     std::vector<std::unique_ptr<tOggStream>> streams;
     {
         std::lock_guard<std::mutex> lock(FLock);
@@ -530,6 +533,9 @@ void tMixer::StreamThread() {
 }
 
 void tMixer::RenderAudio(std::int16_t* interleaved, int frames) {
+#ifdef TOLVEK_NO_THREADS
+    FillPass(); // the streams are topped up where the sound is asked for
+#endif
     std::lock_guard<std::mutex> lock(FLock);
     float* acc = FAccumulator.data();
     while (frames > 0) {

@@ -165,7 +165,12 @@ void PrepareMusic(const std::string& fileName) {
         std::vector<std::uint8_t>().swap(bytes);
         return decoded;
     };
-    s.Prepared.push_back({fileName, std::async(std::launch::async, std::move(decode)).share()});
+#ifdef TOLVEK_NO_THREADS
+    constexpr auto policy = std::launch::deferred; // decoded when first asked for
+#else
+    constexpr auto policy = std::launch::async;
+#endif
+    s.Prepared.push_back({fileName, std::async(policy, std::move(decode)).share()});
 }
 
 void FadeOutAllMusic() {

@@ -9,7 +9,9 @@ constexpr int ChunkFrames = 1024;
 
 tNullAudioOutput::tNullAudioOutput(int rate, tAudioSource& source)
     : FRate(rate), FSource(source), FScratch(static_cast<std::size_t>(ChunkFrames) * 2) {
-    FThread = std::thread([this] { Run(); });
+#ifndef TOLVEK_NO_THREADS
+    FThread = std::thread([this] { Run(); }); // without threads nothing is played, as nothing is heard
+#endif
 }
 
 tNullAudioOutput::~tNullAudioOutput() {
@@ -18,7 +20,8 @@ tNullAudioOutput::~tNullAudioOutput() {
         FStop = true;
     }
     FWake.notify_all();
-    FThread.join();
+    if (FThread.joinable())
+        FThread.join();
 }
 
 void tNullAudioOutput::Run() {
