@@ -108,7 +108,9 @@ private:
             FReplay.Comments.push_back(note);
         FReplay.EndTick = endTick;
         FReplay.Ending = FEnding == "none" ? "quit" : FEnding;
-        if (FReplay.Checks.empty() || FReplay.Checks.back().Tick != endTick)
+        // Left in the middle of the level (the window closed): what the close changed between two
+        // ticks is no part of the replay, so the last checkpoint is the last regular one.
+        if (FEnding != "none" && (FReplay.Checks.empty() || FReplay.Checks.back().Tick != endTick))
             FReplay.Checks.push_back({endTick, FLastValues});
         const std::filesystem::path folder = std::filesystem::path(DataDirectory) / "replays";
         std::error_code ec;
