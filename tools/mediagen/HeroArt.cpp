@@ -27,6 +27,7 @@ struct SidePose {
     double Look = 0;        ///< -1 .. 1: the pupil looks up (negative) or down
     double Tail = 0;        ///< -1 .. 1: the tail swings down or up
     bool Happy = true;
+    bool Dazed = false;       ///< heavy lids half over his eye
     bool NearArmBack = false; ///< the near arm reaches up behind his head (drawn before it)
     /// Drawn in the near hand, in his units, with the origin at the hand.
     std::function<void(cairo_t*)> Held;
@@ -41,7 +42,7 @@ void BentLimb(cairo_t* cr, Point a, Point c, double bend, double width, Rgba col
     Limb(cr, {a, joint, c}, width, colour);
 }
 
-void SideHead(cairo_t* cr, const Palette& pal, double r, double tilt, double look, bool happy) {
+void SideHead(cairo_t* cr, const Palette& pal, double r, double tilt, double look, bool happy, bool dazed) {
     cairo_save(cr);
     cairo_rotate(cr, tilt);
     Rgba fur = pal["fur"], face = pal["face"], outline = pal["outline"];
@@ -81,6 +82,19 @@ void SideHead(cairo_t* cr, const Palette& pal, double r, double tilt, double loo
     Ellipse(cr, r * 0.57, -r * 0.18 + look * r * 0.08, r * 0.04, r * 0.04);
     SetColour(cr, Hex(0xffffff));
     cairo_fill(cr);
+    if (dazed) {
+        // The lid drops to the middle of the eye.
+        cairo_save(cr);
+        Ellipse(cr, r * 0.46, -r * 0.14, r * 0.2, r * 0.26);
+        cairo_clip(cr);
+        cairo_rectangle(cr, r * 0.2, -r * 0.5, r * 0.6, r * 0.38);
+        SetColour(cr, Darker(face, 0.08));
+        cairo_fill(cr);
+        cairo_restore(cr);
+        cairo_move_to(cr, r * 0.27, -r * 0.12);
+        cairo_line_to(cr, r * 0.66, -r * 0.1);
+        Outline(cr, o * 0.8, outline);
+    }
     cairo_move_to(cr, r * 0.28, -r * 0.5);
     cairo_curve_to(cr, r * 0.38, -r * 0.6, r * 0.56, -r * 0.6, r * 0.66, -r * 0.48);
     SetColour(cr, Darker(fur, 0.3));
@@ -173,7 +187,7 @@ void SideMonkey(cairo_t* cr, const Palette& pal, double x, double y, double s, c
     const Point neck = lean({3, -48});
     cairo_save(cr);
     cairo_translate(cr, neck.first, neck.second);
-    SideHead(cr, pal, 19, pose.HeadTilt + pose.Lean * 0.4, pose.Look, pose.Happy);
+    SideHead(cr, pal, 19, pose.HeadTilt + pose.Lean * 0.4, pose.Look, pose.Happy, pose.Dazed);
     cairo_restore(cr);
     if (!pose.NearArmBack)
         nearArm();
@@ -494,6 +508,7 @@ SideKey DieKey(int k) {
         p.Lean = -0.1;
         p.HeadTilt = k == 5 ? 0.22 : 0.3;
         p.Look = 0.9;
+        p.Dazed = true;
         p.Tail = 0.5;
         break;
     }
