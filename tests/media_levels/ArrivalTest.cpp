@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -84,7 +85,8 @@ TEST_P(FairArrival, NoCreatureKillsTheIdleHeroWithinTwoSecondsOfLanding) {
                 near = NearestTo(*Game->Game().Level, *hero);
                 break;
             }
-            if (landed < 0 && hero->IsActive())
+            // Landed: out of the balloon and on his feet.
+            if (landed < 0 && hero->IsActive() && hero->OnFloor)
                 landed = t;
         }
         ASSERT_TRUE(dead || landed >= 0) << "seed " << seed << ": the balloon never set the hero down";
