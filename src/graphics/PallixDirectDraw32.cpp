@@ -42,14 +42,18 @@ bool IsFullScreen() {
 }
 
 void PresentFrame(const tBitmap32& backBuffer) {
+    PresentFrame(backBuffer, WaitForVBlank);
+}
+
+void PresentFrame(const tBitmap32& backBuffer, bool waitForVBlank) {
     if (!Window || backBuffer.Empty())
         return;
     if (!ExclusiveRequested || !DirectDrawActive) {
-        Window->Present(backBuffer.Bits(), backBuffer.Width(), backBuffer.Height(), WaitForVBlank);
+        Window->Present(backBuffer.Bits(), backBuffer.Width(), backBuffer.Height(), waitForVBlank);
         return;
     }
     if (FullScreenActive)
-        Window->Present(backBuffer.Bits(), backBuffer.Width(), backBuffer.Height(), WaitForVBlank);
+        Window->Present(backBuffer.Bits(), backBuffer.Width(), backBuffer.Height(), waitForVBlank);
     // A released full screen that has not been switched again shows nothing.
 }
 

@@ -51,5 +51,7 @@ bool SwitchDisplayMode(tDisplayBackend* window, int width, int height, bool full
 void ReleaseDirectDraw();
 bool IsFullScreen();
 void PresentFrame(const tBitmap32& backBuffer);
+/// The same, waiting for the vertical blank or not whatever WaitForVBlank says (the loading frames).
+void PresentFrame(const tBitmap32& backBuffer, bool waitForVBlank);
 /// The refresh rate while full screen is active, else -1.
 int GetMonitorFrequency();

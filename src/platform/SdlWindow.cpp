@@ -6,6 +6,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+// SDL's own software renderer, or OpenGL rasterised by the processor (Mesa's llvmpipe and the like).
+bool DrawsInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0)
+        return false;
+    if (info.flags & SDL_RENDERER_SOFTWARE)
+        return true;
+    if (std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using tGetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<tGetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(0x1F01) : nullptr; // GL_RENDERER
+    if (!name)
+        return false;
+    const std::string text = reinterpret_cast<const char*>(name);
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"})
+        if (text.find(soft) != std::string::npos)
+            return true;
+    return false;
+}
+} // namespace
 
 std::unique_ptr<tSdlWindow> tSdlWindow::Create(const char* caption, int width, int height,
                                                std::string& error) {
@@ -20,15 +45,34 @@ std::unique_ptr<tSdlWindow> tSdlWindow::Create(const char* caption, int width, i
         return nullptr;
     }
     SDL_SetWindowMinimumSize(w->FWindow, width / 4, height / 4);
-    w->FRenderer = SDL_CreateRenderer(w->FWindow, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!w->FRenderer)
-        w->FRenderer = SDL_CreateRenderer(w->FWindow, -1, SDL_RENDERER_SOFTWARE);
-    if (!w->FRenderer) {
-        error = SDL_GetError();
-        return nullptr;
+    // An X server without direct rendering (Xvfb, a machine without a GPU driver) would only
+    // rasterise OpenGL on the processor: the window surface is cheaper, and quicker to set up (kept
+    // off OpenGL, where SDL would otherwise put it).
+    if (!MayRenderOnGpu(w->FWindow) && SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0") &&
+        SDL_GetWindowSurface(w->FWindow)) {
+        w->FSurfacePresent = true;
+    } else {
+        w->FRenderer = SDL_CreateRenderer(w->FWindow, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!w->FRenderer)
+            w->FRenderer = SDL_CreateRenderer(w->FWindow, -1, SDL_RENDERER_SOFTWARE);
+        if (!w->FRenderer) {
+            error = SDL_GetError();
+            return nullptr;
+        }
     }
-    w->EnsureTexture(width, height);
-    if (!w->FTexture) {
+    if (w->FRenderer && DrawsInSoftware(w->FRenderer)) {
+        SDL_DestroyRenderer(w->FRenderer);
+        w->FRenderer = nullptr;
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        w->FSurfacePresent = SDL_GetWindowSurface(w->FWindow) != nullptr;
+        if (!w->FSurfacePresent && !(w->FRenderer = SDL_CreateRenderer(w->FWindow, -1, 0))) {
+            error = SDL_GetError();
+            return nullptr;
+        }
+    }
+    if (!w->FSurfacePresent)
+        w->EnsureTexture(width, height);
+    if (!w->FSurfacePresent && !w->FTexture) {
         error = SDL_GetError();
         return nullptr;
     }
@@ -84,7 +128,53 @@ void tSdlWindow::EnterWindowed(int width, int height) {
     FFullScreen = false;
 }
 
+void tSdlWindow::PresentToSurface(const tColor32* pixels, int width, int height, bool waitForVBlank) {
+    SDL_Surface* target = SDL_GetWindowSurface(FWindow); // a new one after a resize
+    if (!target)
+        return;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<tColor32*>(pixels), width, height, 32,
+                                                             width * static_cast<int>(sizeof(tColor32)),
+                                                             SDL_PIXELFORMAT_ARGB8888);
+    if (!source)
+        return;
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    const tPictureRect r = PictureRect();
+    SDL_Rect dst{r.X, r.Y, r.W, r.H};
+    if (r.X == 0 && r.Y == 0 && r.W == width && r.H == height && target->w == width && target->h == height) {
+        SDL_BlitSurface(source, nullptr, target, &dst);
+    } else {
+        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        SDL_BlitScaled(source, nullptr, target, &dst);
+    }
+    SDL_FreeSurface(source);
+    SDL_UpdateWindowSurface(FWindow);
+    if (!waitForVBlank) {
+        FNextFrame = 0;
+        return;
+    }
+    // The vertical blank of a display at its refresh rate: one picture a frame, the rest asleep.
+    const std::uint64_t frequency = SDL_GetPerformanceFrequency();
+    const int rate = RefreshRate() > 0 ? RefreshRate() : 60;
+    const std::uint64_t frame = frequency / static_cast<std::uint64_t>(rate);
+    std::uint64_t now = SDL_GetPerformanceCounter();
+    if (FNextFrame == 0 || now > FNextFrame + frame)
+        FNextFrame = now + frame; // a late frame starts a new beat
+    else
+        FNextFrame += frame;
+    while (now < FNextFrame) {
+        const std::uint64_t ms = (FNextFrame - now) * 1000 / frequency;
+        SDL_Delay(ms > 1 ? static_cast<Uint32>(ms - 1) : 0);
+        if (ms <= 1)
+            break;
+        now = SDL_GetPerformanceCounter();
+    }
+}
+
 void tSdlWindow::Present(const tColor32* pixels, int width, int height, bool waitForVBlank) {
+    if (FSurfacePresent) {
+        PresentToSurface(pixels, width, height, waitForVBlank);
+        return;
+    }
     if (waitForVBlank != FVSync) {
         SDL_RenderSetVSync(FRenderer, waitForVBlank ? 1 : 0);
         FVSync = waitForVBlank;

@@ -62,6 +62,7 @@ public:
 private:
     tSdlWindow() = default;
     void EnsureTexture(int width, int height);
+    void PresentToSurface(const tColor32* pixels, int width, int height, bool waitForVBlank);
 
     SDL_Window* FWindow = nullptr;
     SDL_Renderer* FRenderer = nullptr;
@@ -72,5 +73,9 @@ private:
     int FBufferWidth = 800, FBufferHeight = 600;
     bool FFullScreen = false;
     bool FVSync = true;
+    /// OpenGL drawn by the processor (no GPU, as under Xvfb) costs more than it saves: the picture
+    /// goes to the window surface instead, and the wait for the vertical blank is a sleep.
+    bool FSurfacePresent = false;
+    std::uint64_t FNextFrame = 0; // performance counter
     bool FCloseRequested = false;
 };

@@ -44,8 +44,23 @@ bool CoverDisplayWithoutWindowManager(SDL_Window* window) {
     XSync(display, False);
     return true;
 }
+
+bool MayRenderOnGpu(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return true;
+    int opcode = 0, event = 0, error = 0;
+    Display* display = info.info.x11.display;
+    return XQueryExtension(display, "DRI3", &opcode, &event, &error) ||
+           XQueryExtension(display, "DRI2", &opcode, &event, &error);
+}
 #else
 bool CoverDisplayWithoutWindowManager(SDL_Window*) {
     return false;
+}
+
+bool MayRenderOnGpu(SDL_Window*) {
+    return true;
 }
 #endif

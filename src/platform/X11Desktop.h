@@ -8,3 +8,7 @@
 /// After SDL's desktop full screen: on an X server without a window manager, moves and sizes the
 /// window over its display. True when it did; false anywhere else.
 bool CoverDisplayWithoutWindowManager(SDL_Window* window);
+
+/// On X11: whether the server offers direct rendering (DRI2 or DRI3), without which OpenGL is
+/// rasterised by the processor. True anywhere else, where nothing is known.
+bool MayRenderOnGpu(SDL_Window* window);

@@ -14,6 +14,8 @@ TForm1* Form1 = nullptr;
 namespace {
 
 constexpr int MaxTicksPerFrame = 20;
+/// A frame's time at 60 Hz, the least time between two loading pictures.
+constexpr std::uint32_t LoadingFrameMs = 16;
 
 std::string TimeOfDayText() {
     const std::time_t t = std::time(nullptr);
@@ -79,7 +81,14 @@ void TForm1::ShowProgress(float Percent) {
         const int width = static_cast<int>(std::nearbyint(512.0 * Percent / 100.0));
         BackBuffer.Draw(141, 321, tRect{0, 0, width, 33}, LoadingBar);
     }
-    PresentFrame(BackBuffer);
+    // The bar fills as fast as the display takes it: no wait for the vertical blank, and no more
+    // than one picture in a frame's time, so that the loading itself never waits for the display.
+    const std::uint32_t now = FWindow.MultimediaTime();
+    if (FProgressShown && now - FLastProgressTime < LoadingFrameMs)
+        return;
+    FProgressShown = true;
+    FLastProgressTime = now;
+    PresentFrame(BackBuffer, false);
 }
 
 void TForm1::ResourceProgress(int Index) {
@@ -116,7 +125,7 @@ void TForm1::WMStartLoading() {
         FHooks.LoadLevels([this](int i) { LevelProgress(i); });
     if (Game) {
         Game->Draw(BackBuffer);
-        PresentFrame(BackBuffer);
+        PresentFrame(BackBuffer, false);
     }
     if (FHooks.FindAnimation)
         FHooks.FindAnimation("tolvekwalkleft");

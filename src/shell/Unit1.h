@@ -152,6 +152,8 @@ private:
     bool FLoadingStarted = false;
     bool FLoadingDone = false;
     bool FPendingCtrl = false, FPendingAlt = false;
+    bool FProgressShown = false;
+    std::uint32_t FLastProgressTime = 0;
 };
 
 /// The main form, while it exists.

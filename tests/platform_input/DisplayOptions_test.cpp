@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -133,6 +134,16 @@ protected:
     std::uint32_t Shown(int x, int y) {
         Window->Present(Buffer.Bits(), 800, 600, false);
         SDL_Renderer* renderer = SDL_GetRenderer(Window->Handle());
+        if (!renderer) { // drawn in software, the picture goes to the window surface
+            SDL_Surface* s = SDL_GetWindowSurface(Window->Handle());
+            EXPECT_EQ(s->format->BytesPerPixel, 4);
+            const auto* row = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
+            std::uint32_t raw = 0;
+            std::memcpy(&raw, row + x * 4, 4);
+            Uint8 r = 0, g = 0, b = 0;
+            SDL_GetRGB(raw, s->format, &r, &g, &b);
+            return 0xFF000000u | (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
+        }
         std::uint32_t pixel = 0;
         SDL_Rect one{x, y, 1, 1};
         EXPECT_EQ(SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4), 0)

@@ -16,6 +16,7 @@ public:
     int Confined = -1; // last ConfineCursor argument
     int CloseCalls = 0;
     std::uint32_t Time = 1000;
+    std::uint32_t TimeStep = 0; // added after every reading of the clock
     std::int64_t Counter = 123456789012345;
     int Presents = 0;
     int FullScreenEntries = 0;
@@ -28,7 +29,11 @@ public:
     void ConfineCursor(bool toClientArea) override { Confined = toClientArea ? 1 : 0; }
     void CloseWindow() override { ++CloseCalls; }
     tDisplayBackend* Display() override { return this; }
-    std::uint32_t MultimediaTime() override { return Time; }
+    std::uint32_t MultimediaTime() override {
+        const std::uint32_t t = Time;
+        Time += TimeStep;
+        return t;
+    }
     std::int64_t PerformanceCounter() override { return Counter; }
 
     void EnterFullScreen(int, int) override { ++FullScreenEntries; }

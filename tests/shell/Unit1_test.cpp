@@ -504,8 +504,26 @@ TEST_F(LoadingTest, StagesRunInOrderAndEndInTheFrameRoutine) {
     EXPECT_TRUE(form.Running);
     EXPECT_EQ(form.LastTick, Window.Counter);
     EXPECT_TRUE(form.DebugFont != nullptr);
-    // 16, 19, 23..35, 48, 50, the game's frame, 70, 71..99.
-    EXPECT_EQ(Window.Presents, 1 + 1 + 4 + 1 + 1 + 1 + 1 + 29);
+    // The clock stood still: the bar's first picture and the game's frame; the rest were less than
+    // a frame apart. Loading never waits for the vertical blank.
+    EXPECT_EQ(Window.Presents, 2);
+    EXPECT_FALSE(Window.LastVSync);
+}
+
+TEST_F(LoadingTest, EveryProgressPictureAFrameApartIsShown) {
+    TForm1 form(Window, Queue, Hooks());
+    form.FormCreate();
+    Window.TimeStep = 8; // two reads of the clock a frame
+    Queue.DispatchPending();
+    // 16, 19, 23..35, 48, 50, the game's frame, 70, 71..99: every other one of the progress pictures.
+    const int progress = 1 + 1 + 4 + 1 + 1 + 1 + 29;
+    EXPECT_NEAR(Window.Presents, 1 + progress / 2, 1);
+    Window.Presents = 0;
+    Window.TimeStep = 20;
+    form.ShowProgress(50);
+    form.ShowProgress(60);
+    EXPECT_EQ(Window.Presents, 2);
+    EXPECT_FALSE(Window.LastVSync);
 }
 
 TEST_F(LoadingTest, ProgressBarWidth) {
