@@ -411,7 +411,17 @@ TEST_P(PointerOnX, KeyboardPlayIsExactAndTheMouseStillSteers) {
             break;
         }
 
-    // A real movement of the mouse steers him toward it, and is seen on exactly one tick.
+    // A real movement of the mouse steers him toward it, and is seen on exactly one tick. He stands
+    // still first, so that the game holds the pointer where it is.
+    float lastX = Hero()->X;
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            const bool still = Hero()->X == lastX;
+            lastX = Hero()->X;
+            return still;
+        },
+        5000));
+    FramesFor(100);
     const std::size_t beforeMouse = Ticks();
     const float mouseStartX = Hero()->X;
     {

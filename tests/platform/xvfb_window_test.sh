@@ -85,6 +85,13 @@ check_windowed() {
 check_windowed "at start"
 sleep 1
 xdotool key --clearmodifiers Escape
+# A slow build may still be fading in to the title, where Esc does nothing: once more then.
+i=0
+while kill -0 "$pid" 2>/dev/null && [ $i -lt 30 ]; do
+    sleep 0.1
+    i=$((i + 1))
+done
+kill -0 "$pid" 2>/dev/null && xdotool key --clearmodifiers Escape
 expect_exit "Esc on the title"
 
 # 2. Windowed: keys of the window (Ctrl and Enter also act on the title's menu, so the game moves on
