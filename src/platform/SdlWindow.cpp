@@ -12,6 +12,11 @@
 namespace {
 // SDL's own software renderer, or OpenGL rasterised by the processor (Mesa's llvmpipe and the like).
 bool DrawsInSoftware(SDL_Renderer* renderer) {
+#ifdef __EMSCRIPTEN__
+    // The browser paces and shows its canvas itself.
+    (void)renderer;
+    return false;
+#else
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) != 0)
         return false;
@@ -29,6 +34,7 @@ bool DrawsInSoftware(SDL_Renderer* renderer) {
         if (text.find(soft) != std::string::npos)
             return true;
     return false;
+#endif
 }
 } // namespace
 
