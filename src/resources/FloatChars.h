@@ -5,33 +5,20 @@
 #include <charconv>
 #include <system_error>
 
-#if !defined(__cpp_lib_to_chars)
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#endif
 
 namespace floatchars {
 
-#if defined(__cpp_lib_to_chars)
+/// The stand-ins, built everywhere so that the tests hold them to the C++ library's results.
+namespace clib {
 
-inline std::from_chars_result FromChars(const char* first, const char* last, double& value,
-                                        std::chars_format format = std::chars_format::general) {
-    return std::from_chars(first, last, value, format);
-}
-
-inline std::to_chars_result ToCharsFixed(char* first, char* last, double value, int decimals) {
-    return std::to_chars(first, last, value, std::chars_format::fixed, decimals);
-}
-
-#else
-
-// strtod in the "C" locale (the only one there), held to from_chars's grammar: no leading blanks,
-// no '+', no hexadecimal.
-inline std::from_chars_result FromChars(const char* first, const char* last, double& value,
-                                        std::chars_format = std::chars_format::general) {
+// strtod in the "C" locale (the only one where it is used), held to from_chars's grammar: no
+// leading blanks, no '+', no hexadecimal.
+inline std::from_chars_result FromChars(const char* first, const char* last, double& value) {
     std::string text(first, last);
     const std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
     if (text.size() == digits || std::isspace(static_cast<unsigned char>(text[digits])) ||
@@ -59,6 +46,24 @@ inline std::to_chars_result ToCharsFixed(char* first, char* last, double value, 
     return {first + n, std::errc()};
 }
 
+} // namespace clib
+
+/// std::from_chars with std::chars_format::general.
+inline std::from_chars_result FromChars(const char* first, const char* last, double& value) {
+#if defined(__cpp_lib_to_chars)
+    return std::from_chars(first, last, value, std::chars_format::general);
+#else
+    return clib::FromChars(first, last, value);
 #endif
+}
+
+/// std::to_chars with std::chars_format::fixed and the given number of decimals.
+inline std::to_chars_result ToCharsFixed(char* first, char* last, double value, int decimals) {
+#if defined(__cpp_lib_to_chars)
+    return std::to_chars(first, last, value, std::chars_format::fixed, decimals);
+#else
+    return clib::ToCharsFixed(first, last, value, decimals);
+#endif
+}
 
 } // namespace floatchars
