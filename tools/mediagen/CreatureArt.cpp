@@ -23,7 +23,35 @@ struct FrogLook {
     bool Dizzy = false;
     double Bow = -1; ///< archer: -1 bow lowered; 0 .. 1 aimed and drawn; 2 just loosed
     bool Arrow = false;
+    double Stride = -1; ///< walking, seen from the side: the phase of the stride in radians; < 0 stands
 };
+
+/// One leg of a frog walking to the right: a thick thigh from the hip, the knee bent forward, a long
+/// foot with its toes ahead. The foot's heel is at foot; lift raises it as it swings through.
+void FrogLeg(cairo_t* cr, const CastPalette& pal, Rgba skin, Point hip, Point foot, double lift) {
+    Rgba outline = pal["outline"];
+    // A frog's knee points forward, whichever way the foot has gone; the haunch is a round mass at the
+    // hip.
+    Point knee{hip.first + 6 + (foot.first - hip.first) * 0.45, Lerp(hip.second, foot.second, 0.4)};
+    Limb(cr, {knee, {Lerp(knee.first, foot.first, 0.5), Lerp(knee.second, foot.second, 0.5) + 0.5}, foot}, 5,
+         skin, 1.7);
+    Ellipse(cr, Lerp(hip.first, knee.first, 0.5), Lerp(hip.second, knee.second, 0.5), 8.5, 6.2);
+    FillRound(cr, skin, hip.first, hip.second, 8.5, hip.first - 2, hip.second - 3);
+    Outline(cr, 1.7, outline);
+    // The foot, its toes pointing the way he goes, tipped up as it leaves the ground.
+    cairo_save(cr);
+    cairo_translate(cr, foot.first + 3, foot.second + 0.5);
+    cairo_rotate(cr, -0.06 * lift);
+    Ellipse(cr, 0, 0, 7.5, 2.9);
+    FillRound(cr, Lighter(skin, 0.05), 0, 0, 7.5, -2, -1.5);
+    Outline(cr, 1.5, outline);
+    for (int t = 0; t < 2; ++t) {
+        Ellipse(cr, 6 - t * 1.5, -0.8 + t * 1.6, 1.6, 1.4);
+        FillRound(cr, Lighter(skin, 0.12), 6 - t * 1.5, -0.8 + t * 1.6, 1.6, 5, -1.5);
+        Outline(cr, 1, outline);
+    }
+    cairo_restore(cr);
+}
 
 void EyeBall(cairo_t* cr, const CastPalette& pal, Rgba skin, double x, double y, double r, double look,
              bool dizzy) {
@@ -144,16 +172,29 @@ void Frog(cairo_t* cr, const CastPalette& pal, const FrogLook& f) {
         cairo_restore(cr);
     }
 
+    // Walking in profile: the far leg behind the body, the near one drawn over it below.
+    bool striding = f.Stride >= 0 && s >= 0.5;
+    auto strideLeg = [&](bool nearLeg) {
+        double p = f.Stride + (nearLeg ? 0 : M_PI);
+        double footX = cx + 1 + 11 * std::cos(p), lift = 7 * std::max(0.0, -std::sin(p));
+        Point hip{cx - 4 + (nearLeg ? 2 : -1), cy + ry * 0.62};
+        // The body leans by Tilt about the anchor; a foot on the ground stays level with it.
+        double groundY = -(footX + 3) * std::tan(f.Tilt);
+        FrogLeg(cr, pal, nearLeg ? skin : Darker(skin, 0.18), hip, {footX, groundY - 3.5 - lift}, lift);
+    };
+    if (striding)
+        strideLeg(false);
+
     // Legs: thighs behind the body, feet flat on the ground.
     double legs[2] = {Lerp(-10, -7, s) + 7 * f.Step, Lerp(10, 8, s) - 7 * f.Step};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2 && !striding; ++i) {
         double x = legs[i];
         Rgba c = (s > 0.5 && i == 0) ? Darker(skin, 0.15) : skin;
         Ellipse(cr, x * 0.8 + cx * 0.2, -8 - f.Lift * 0.6, 8, 7.5);
         FillRound(cr, c, x, -8 - f.Lift * 0.6, 8, x - 2, -11);
         Outline(cr, 1.8, outline);
     }
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2 && !striding; ++i) {
         double x = legs[i];
         double up = f.Lift * (i == 0 ? std::max(0.0, f.Step) : std::max(0.0, -f.Step));
         Ellipse(cr, x + 3 * s + (s < 0.5 ? (i ? 2 : -2) : 0), -2.8 - up, 7.5, 3.2);
@@ -182,6 +223,8 @@ void Frog(cairo_t* cr, const CastPalette& pal, const FrogLook& f) {
     cairo_restore(cr);
     Ellipse(cr, cx, cy, rx, ry);
     Outline(cr, 2.2, outline);
+    if (striding)
+        strideLeg(true);
 
     // Mouth and cheek.
     double m0 = cx + Lerp(-9, 1, s), m1 = cx + Lerp(9, 15, s), my = cy - ry * 0.25;
@@ -241,7 +284,9 @@ void Frog(cairo_t* cr, const CastPalette& pal, const FrogLook& f) {
         arm(cx + rx * 0.5, bx - 2 - 9 * draw, by + 1);
         arm(cx + rx * 0.6, bx + 1, by);
     } else {
-        double hx = cx + Lerp(rx + 1, rx * 0.95, s) + 1.5 * f.Step, hy = cy + ry * 0.42;
+        // Walking, the near arm swings against the near leg.
+        double swing = striding ? -5 * std::cos(f.Stride) : 1.5 * f.Step;
+        double hx = cx + Lerp(rx + 1, rx * 0.95, s) + swing, hy = cy + ry * 0.42;
         arm(cx + Lerp(rx * 0.7, rx * 0.4, s), hx, hy);
         if (f.Kind == FrogKind::Archer && s >= 0.5) {
             // Bow lowered, hanging from the hand.
@@ -288,6 +333,7 @@ void FrogFamily(SpriteSheet& sheet, const CastPalette& pal, FrogKind kind, const
         f.Squash = 0.14 - 0.26 * std::fabs(std::sin(p));
         f.Step = std::sin(p);
         f.Tilt = 0.08 + 0.05 * std::cos(p);
+        f.Stride = p;
         Frog(cr, pal, f);
     };
     // The ninja needs a walk long enough to pass position 5 reliably: 8 steps and the closing copy.
