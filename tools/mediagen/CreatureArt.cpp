@@ -619,6 +619,8 @@ void MakeCreatures(SubjectContext& ctx) {
                FrogHY, [&](cairo_t* cr, int k) {
                    FrogLook f;
                    f.Kind = FrogKind::Archer;
+                   // Braced in profile as his walk leaves him: the near foot ahead, the far one back.
+                   f.Stride = 0;
                    // He crouches as he raises the bow, leans back and settles lower as he draws, and
                    // springs up with the recoil as it looses.
                    if (k < 2) {
