@@ -33,9 +33,9 @@ void FrogLeg(cairo_t* cr, const CastPalette& pal, Rgba skin, Point hip, Point fo
     // A frog's knee points forward, whichever way the foot has gone; the haunch is a round mass at the
     // hip.
     Point knee{hip.first + 6 + (foot.first - hip.first) * 0.45, Lerp(hip.second, foot.second, 0.4)};
-    Limb(cr, {knee, {Lerp(knee.first, foot.first, 0.5), Lerp(knee.second, foot.second, 0.5) + 0.5}, foot}, 5,
-         skin, 1.7);
-    Ellipse(cr, Lerp(hip.first, knee.first, 0.5), Lerp(hip.second, knee.second, 0.5), 8.5, 6.2);
+    Limb(cr, {knee, {Lerp(knee.first, foot.first, 0.5), Lerp(knee.second, foot.second, 0.5) + 0.5}, foot},
+         5.5, skin, 1.7);
+    Ellipse(cr, Lerp(hip.first, knee.first, 0.4), Lerp(hip.second, knee.second, 0.4), 7.8, 5.6);
     FillRound(cr, skin, hip.first, hip.second, 8.5, hip.first - 2, hip.second - 3);
     Outline(cr, 1.7, outline);
     // The foot, its toes pointing the way he goes, tipped up as it leaves the ground.
