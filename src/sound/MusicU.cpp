@@ -81,6 +81,9 @@ tMusic::tMusic(const std::string& fileName, bool shared, std::uint8_t mode, bool
         Sample = own.get();
     }
     Channel = Sample->PlayVolume(0);
+    if (Channel <
+        0) // every channel is taken: an effect then goes unheard, but music that cannot start is an error
+        throw eFSoundError("tSample.PlayVolume");
     (void)own.release(); // from here the destructor frees it
     tMixer& m = SoundMixer();
     m.SetReserved(Channel, true);

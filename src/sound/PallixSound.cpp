@@ -156,11 +156,20 @@ int tSample::Started(int channel, const char* errorText) {
     return channel;
 }
 
+bool tSample::NoChannelFree(int channel) {
+    // Every channel is reserved or holds a more important sound: this effect is simply not heard and the
+    // game goes on. The mixer keeps the reason as its last error for whoever asks.
+    return channel < 0 && SoundMixer().GetError() == seChannelAlloc;
+}
+
 // Every variant starts its channel paused, sets it up and only then lets it sound, so that no block is
 // mixed at the sample's default volume.
 int tSample::Play() {
     tMixer& m = SoundMixer();
-    const int channel = Started(m.PlaySound(tMixer::FreeChannel, FHandle, true), "tSample.Play");
+    const int picked = m.PlaySound(tMixer::FreeChannel, FHandle, true);
+    if (NoChannelFree(picked))
+        return -1;
+    const int channel = Started(picked, "tSample.Play");
     m.SetPan(channel, tMixer::StereoPan);
     SetChannelVolume(channel, 255);
     m.SetPaused(channel, false);
@@ -169,7 +178,14 @@ int tSample::Play() {
 
 int tSample::PlayVolume(int volume) {
     tMixer& m = SoundMixer();
-    const int channel = Started(m.PlaySound(tMixer::FreeChannel, FHandle, true), "tSample.PlayVolume");
+    const int picked = m.PlaySound(tMixer::FreeChannel, FHandle, true);
+    if (NoChannelFree(picked)) {
+        // The pitch variation is drawn all the same, so that the sequence the game goes on with does not
+        // depend on whether the effect found a channel.
+        (void)LcgRandomInt(64);
+        return -1;
+    }
+    const int channel = Started(picked, "tSample.PlayVolume");
     SetChannelVolume(channel, volume);
     m.SetFrequency(channel, m.GetFrequency(channel) + LcgRandomInt(64));
     m.SetPaused(channel, false);

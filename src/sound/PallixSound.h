@@ -53,10 +53,11 @@ public:
     tSample(const tSample&) = delete;
     tSample& operator=(const tSample&) = delete;
 
-    /// Full volume, both speakers at full level.
+    /// Full volume, both speakers at full level. When every channel is reserved or holds a more important
+    /// sound, nothing is heard and -1 is returned (the mixer's error says so); other failures raise.
     int Play() override;
     /// The given volume and a pitch raised by 0 to 63 Hz from the sequence generator; the pan stays as
-    /// the sample's default.
+    /// the sample's default. With no channel to be had, as Play (the pitch variation is still drawn).
     int PlayVolume(int volume) override;
     int PlayOnChannel(int channel) override;
     int PlayAttrib(int frequency, int volume, int pan) override;
@@ -79,6 +80,7 @@ public:
 
 private:
     int Started(int channel, const char* errorText);
+    static bool NoChannelFree(int channel);
 
     tMixerSample* FHandle = nullptr;
 };

@@ -135,8 +135,9 @@ TEST_F(PallixSoundTest, FailuresCarryTheOperationAndTheMixerErrorText) {
     sample.Load(Tone);
     for (int i = 0; i < tMixer::ChannelCount; ++i)
         SoundMixer().SetReserved(i, true);
-    EXPECT_EQ(ErrorOf([&] { sample.Play(); }), "tSample.Play\rFailed to allocate a new channel");
-    EXPECT_EQ(ErrorOf([&] { sample.PlayVolume(3); }), "tSample.PlayVolume\rFailed to allocate a new channel");
+    // Effects with every channel reserved go unheard (see below); the other variants still raise.
+    EXPECT_EQ(ErrorOf([&] { sample.PlayAttrib(22050, 3, 128); }),
+              "tSample.PlayAttrib\rFailed to allocate a new channel");
     EXPECT_EQ(ErrorOf([&] { sample.PlayOnChannel(70); }),
               "tSample.PlayOnChannel\rAn invalid parameter was passed to this function");
 
@@ -144,6 +145,47 @@ TEST_F(PallixSoundTest, FailuresCarryTheOperationAndTheMixerErrorText) {
               "tSample.AllocSample\rAn invalid parameter was passed to this function");
     sample.AllocSample(4, sm16Bits | smMono, 8000, 255, 128, 128);
     EXPECT_EQ(ErrorOf([&] { sample.Upload(nullptr, sm16Bits); }).rfind("Fsound.Upload\r", 0), 0u);
+}
+
+TEST_F(PallixSoundTest, AnEffectWithNoChannelToBeHadIsNotHeardAndTheGameGoesOn) {
+    // Every channel busy with a more important looping sound, two of them reserved besides.
+    tMixer& m = SoundMixer();
+    tSample loud;
+    loud.AllocSample(64, sm16Bits | smMono | smLoopNormal, 22050, 255, 128, 255);
+    m.SetReserved(7, true);
+    m.SetReserved(40, true);
+    for (int i = 0; i < tMixer::ChannelCount; ++i)
+        ASSERT_EQ(loud.PlayOnChannel(i), i);
+    tSample effect;
+    effect.Load(Tone);
+    ASSERT_LT(effect.Handle()->Priority, 255);
+
+    // The sequence generator moves on as it does when the effect is heard.
+    SetLcgSeed(77);
+    (void)LcgRandomInt(64);
+    const std::uint32_t afterOneDraw = GetLcgSeed();
+
+    for (int round = 0; round < 2; ++round) { // no time passes between the attempts
+        SetLcgSeed(77);
+        EXPECT_EQ(effect.PlayVolume(200), -1);
+        EXPECT_EQ(m.GetError(), seChannelAlloc);
+        EXPECT_EQ(GetLcgSeed(), afterOneDraw);
+        EXPECT_EQ(effect.Play(), -1);
+        EXPECT_EQ(m.GetError(), seChannelAlloc);
+        EXPECT_EQ(GetLcgSeed(), afterOneDraw);
+    }
+    for (int i = 0; i < tMixer::ChannelCount; ++i) {
+        EXPECT_TRUE(m.IsPlaying(i)) << i;
+        EXPECT_EQ(m.GetVolume(i), 255) << i;
+    }
+    EXPECT_TRUE(m.GetReserved(7) && m.GetReserved(40));
+
+    // A given channel is still taken over, and once one is free the effect sounds there again.
+    EXPECT_EQ(effect.PlayOnChannel(7), 7);
+    m.StopSound(12);
+    SetLcgSeed(77);
+    EXPECT_EQ(effect.PlayVolume(100), 12);
+    EXPECT_EQ(GetLcgSeed(), afterOneDraw);
 }
 
 TEST_F(PallixSoundTest, ModulesReportThatTheirFormatIsNotSupported) {
