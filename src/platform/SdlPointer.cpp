@@ -71,6 +71,12 @@ SDL_Point tSdlPointer::Position() const {
     return {x, y};
 }
 
+SDL_Point tSdlPointer::Read() {
+    FSeen = Position();
+    FSeenValid = true;
+    return FSeen;
+}
+
 void tSdlPointer::MoveTo(SDL_Point p) {
     if (FTracking == tTracking::Own) {
         FOwnX = p.x;
@@ -81,12 +87,22 @@ void tSdlPointer::MoveTo(SDL_Point p) {
             SDL_WarpMouseInWindow(FWindow, p.x, p.y);
         return;
     }
-    // The hero holds the pointer in place on most ticks: a warp to where the cursor already is would
-    // only cost a round trip and could undo a movement that the server has just made.
+    // The game puts the cursor somewhere up to once a tick, between two of its looks. On an X server
+    // a movement of the mouse that arrived after the game last looked goes on from where the game
+    // puts the cursor, so that the next look still sees it instead of the warp wiping it out.
     const SDL_Point now = Position();
-    if (now.x == p.x && now.y == p.y)
+    SDL_Point to = p;
+    if (FSeenValid && FTracking == tTracking::Server) {
+        to.x += now.x - FSeen.x;
+        to.y += now.y - FSeen.y;
+    }
+    FSeen = p;
+    FSeenValid = true;
+    // The hero holds the pointer in place on most ticks: a warp to where the cursor already is would
+    // only cost a round trip.
+    if (now.x == to.x && now.y == to.y)
         return;
-    SDL_WarpMouseInWindow(FWindow, p.x, p.y);
+    SDL_WarpMouseInWindow(FWindow, to.x, to.y);
 }
 
 void tSdlPointer::Confine(bool on) {

@@ -30,6 +30,8 @@ public:
     void HandleEvent(const SDL_Event& e);
     /// The cursor in window pixels; outside the window while it is.
     SDL_Point Position() const;
+    /// Position, as the game reads it once a tick: a later MoveTo keeps whatever the mouse did since.
+    SDL_Point Read();
     /// Puts the cursor at a point in window pixels; Position reports it from now on.
     void MoveTo(SDL_Point p);
     /// Keeps the cursor (hidden by the window) inside the window, or frees it. The window loses the
@@ -48,4 +50,7 @@ private:
     // Own tracking: the position, in window pixels with the fractions of relative motion.
     double FOwnX = 0, FOwnY = 0;
     bool FRelative = false;
+    // Where the game last saw or put the cursor, in window pixels.
+    SDL_Point FSeen{0, 0};
+    bool FSeenValid = false;
 };

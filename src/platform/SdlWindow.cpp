@@ -238,7 +238,7 @@ void tSdlWindow::HandleEvent(const SDL_Event& e) {
 }
 
 tPoint tSdlWindow::CursorClientPos() {
-    const SDL_Point p = FPointer->Position();
+    const SDL_Point p = FPointer->Read();
     return WindowToBuffer(p.x, p.y);
 }
 

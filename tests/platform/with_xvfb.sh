@@ -21,6 +21,13 @@ if [ -z "$display" ]; then
     echo "FAIL: Xvfb did not start"
     exit 1
 fi
+# The number comes as soon as the server has its display; wait until it answers a client too.
+i=0
+while ! xwininfo -root -display ":$display" >/dev/null 2>&1 && [ $i -lt 100 ]; do
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+    i=$((i + 1))
+done
 DISPLAY=":$display" "$@"
 status=$?
 kill "$server" 2>/dev/null
