@@ -1,5 +1,6 @@
 /** @file The tolvek executable: the units' start-up in order, the main window and its message loop,
  *  and the subsystems the window's loading stages reach. */
+#include "game/GameStartUp.h"
 #include "game/GameU.h"
 #include "game/PopupU.h"
 #include "graphics/NQN.h"
@@ -126,16 +127,7 @@ tStartUpHooks MakeStartUpHooks() {
         HardwareMasterVolume = false; // the effects volume is applied per channel
         MountPackage("Media.Plix");
     };
-    hooks.LoadLoadingPicture = [](tBitmap32& b) {
-        tPackageFileStream stream("Media/UI/Loading.jpg");
-        LoadFromJPEGStream(b, stream);
-        return true;
-    };
-    hooks.LoadLoadingBar = [](tBitmap32& b) {
-        tPackageFileStream stream("Media/UI/loading-bar-gold.nqn");
-        LoadFromNQNStream(b, stream);
-        return true;
-    };
+    SetSharedStartUpHooks(hooks);
     hooks.CreateGame = []() -> std::unique_ptr<tGameInterface> {
         auto game = std::make_unique<tGame>();
         game->ReadSettings();
@@ -147,7 +139,6 @@ tStartUpHooks MakeStartUpHooks() {
         SetAudioBackend(&AudioBackend);
         StartSound();
     };
-    hooks.StartTitleMusic = [] { StartMusic(TitleMusicFile, TitleMusicLoops, 1); };
     hooks.LoadResourceDefinitions = [] {
         LoadAllResourceDefinitions();
         CheckGameCast(); // a missing, miscast or empty resource stops loading here, named
@@ -160,7 +151,6 @@ tStartUpHooks MakeStartUpHooks() {
         TheGame->LevelSet->OnLevelLoaded = progress;
         TheGame->LoadLevels();
     };
-    hooks.FindAnimation = [](const std::string& name) { FindAnimation(name); };
     hooks.PreloadRest = [] { LoadEveryResource(); };
     hooks.FindDebugFont = []() -> std::function<void(int, int, const std::string&)> {
         tPallixFont* font = FindFont("BaseFont");

@@ -1,5 +1,6 @@
 #include "replay/HeadlessGame.h"
 
+#include "game/GameStartUp.h"
 #include "game/GameU.h"
 #include "graphics/NQN.h"
 #include "graphics/PallixDirectDraw32.h"
@@ -232,23 +233,13 @@ void tHeadlessGame::Start(const tReplay& replay) {
     WriteSettingsFile(SettingsFileName, settings);
 
     tStartUpHooks hooks;
-    hooks.LoadLoadingPicture = [](tBitmap32& b) {
-        tPackageFileStream stream("Media/UI/Loading.jpg");
-        LoadFromJPEGStream(b, stream);
-        return true;
-    };
-    hooks.LoadLoadingBar = [](tBitmap32& b) {
-        tPackageFileStream stream("Media/UI/loading-bar-gold.nqn");
-        LoadFromNQNStream(b, stream);
-        return true;
-    };
+    SetSharedStartUpHooks(hooks);
     hooks.CreateGame = []() -> std::unique_ptr<tGameInterface> {
         auto game = std::make_unique<tGame>();
         game->ReadSettings();
         CreatedGame = game.get();
         return game;
     };
-    hooks.StartTitleMusic = [] { StartMusic(TitleMusicFile, false, 1); };
     if (!ResourcesLoaded) {
         // The registry keeps what it loaded for the rest of the run, as in the game.
         hooks.LoadResourceDefinitions = [] { LoadAllResourceDefinitions(); };
@@ -261,7 +252,6 @@ void tHeadlessGame::Start(const tReplay& replay) {
         CreatedGame->LevelSet->OnLevelLoaded = progress;
         CreatedGame->LoadLevels();
     };
-    hooks.FindAnimation = [](const std::string& name) { FindAnimation(name); };
     hooks.Log = [](const std::string&) {};
     FForm = std::make_unique<TForm1>(*FImpl, FImpl->Queue, std::move(hooks));
     // The music envelopes belong to the timer thread; here nothing listens to the music.

@@ -1,0 +1,8 @@
+/** @file The loading stages' work that is the same wherever the game is brought up (the game's own
+ *  main and the headless game of the replay tools): one place, so the two never drift apart. */
+#pragma once
+
+#include "shell/Unit1.h"
+
+/// Sets the hooks for the loading picture and bar, the title music and the preloaded animations.
+void SetSharedStartUpHooks(tStartUpHooks& hooks);
