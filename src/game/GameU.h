@@ -62,7 +62,7 @@ public:
 
     // The fields of the game object. State lives in FState, since State() is the shell's accessor.
     std::uint8_t FState = gsStart;
-    tReferanceSlot<tSpriteAnimationResourceReferance> MousePointer;
+    tReferenceSlot<tSpriteAnimationResourceReferance> MousePointer;
     /// Not owned: an image resource's bitmap, or Snapshot once a fade has ended.
     tBitmap32* Background = nullptr;
     std::unique_ptr<tLevelSet> LevelSet;

@@ -17,9 +17,9 @@ class tFricket : public tFloorWalker {
 public:
     tFricket();
 
-    tReferanceSlot<tSpriteAnimationResourceReferance> Stars;
-    tReferanceSlot<tSpriteAnimationResourceReferance> StunnedLeft;
-    tReferanceSlot<tSpriteAnimationResourceReferance> StunnedRight;
+    tReferenceSlot<tSpriteAnimationResourceReferance> Stars;
+    tReferenceSlot<tSpriteAnimationResourceReferance> StunnedLeft;
+    tReferenceSlot<tSpriteAnimationResourceReferance> StunnedRight;
 
     bool Stunned = false;
     std::int32_t StunTicks = 0;
@@ -88,7 +88,7 @@ public:
     /// A level whose boss is gone has none.
     ~tBrute() override;
 
-    tReferanceSlot<tSpriteAnimationResourceReferance> Stars;
+    tReferenceSlot<tSpriteAnimationResourceReferance> Stars;
 
     float VY = 0;
     std::uint8_t State = bsStill;

@@ -88,7 +88,7 @@ public:
     tSpriteEntity();
 
     float Opacity = 1.0f;
-    tReferanceSlot<tSpriteAnimationResourceReferance> Animation;
+    tReferenceSlot<tSpriteAnimationResourceReferance> Animation;
 
     /// The current frame at the rounded anchor with alpha Opacity.
     void Draw() override;
@@ -181,11 +181,11 @@ public:
     tFloorWalker();
 
     tFacingSide FacingSide = -1;
-    tReferanceSlot<tSpriteAnimationResourceReferance> WalkLeftAnimation;
-    tReferanceSlot<tSpriteAnimationResourceReferance> WalkRightAnimation;
-    tReferanceSlot<tSpriteAnimationResourceReferance> TurnRightAnimation;
-    tReferanceSlot<tSpriteAnimationResourceReferance> TurnLeftAnimation;
-    tReferanceSlot<tSpriteAnimationResourceReferance> CustomAnimation;
+    tReferenceSlot<tSpriteAnimationResourceReferance> WalkLeftAnimation;
+    tReferenceSlot<tSpriteAnimationResourceReferance> WalkRightAnimation;
+    tReferenceSlot<tSpriteAnimationResourceReferance> TurnRightAnimation;
+    tReferenceSlot<tSpriteAnimationResourceReferance> TurnLeftAnimation;
+    tReferenceSlot<tSpriteAnimationResourceReferance> CustomAnimation;
 
     /// 0 walk, 1 turn, 2 custom animation.
     std::uint8_t Mode = fmWalk;
@@ -225,7 +225,7 @@ public:
     /// Owned by the level's Bodies.
     tVerletEntity* Body = nullptr;
     /// Frames showing the object at evenly spaced angles.
-    tReferanceSlot<tSpriteAnimationResourceReferance> RotationFrames;
+    tReferenceSlot<tSpriteAnimationResourceReferance> RotationFrames;
 
     void Move() override;
     void Draw() override;

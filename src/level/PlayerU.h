@@ -33,7 +33,7 @@ public:
     tplayer();
 
     /// The stun stars shown over the dead hero.
-    tReferanceSlot<tSpriteAnimationResourceReferance> Stars;
+    tReferenceSlot<tSpriteAnimationResourceReferance> Stars;
 
     /// -1 left, 1 right.
     std::int32_t Facing = -1;

@@ -69,7 +69,7 @@ public:
     tMiniGameSpriteEntity();
 
     float Opacity = 1.0f;
-    tReferanceSlot<tSpriteAnimationResourceReferance> Animation;
+    tReferenceSlot<tSpriteAnimationResourceReferance> Animation;
 
     void Update() override;
     void Draw() override;

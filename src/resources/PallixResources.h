@@ -18,7 +18,7 @@
  *     class tFrog : public tResourceReferanceHolder {
  *         PUBLISHED_CLASS(tFrog, tResourceReferanceHolder)
  *     public:
- *         tReferanceSlot<tSpriteAnimationResourceReferance> Walk;
+ *         tReferenceSlot<tSpriteAnimationResourceReferance> Walk;
  *         static void Publish(tPublisher<tFrog>& p) { p.Object("Walk", &tFrog::Walk); }
  *     };
  */
@@ -137,13 +137,13 @@ protected:
 /// An owned reference member of a holder: it creates its reference with the holder (through the
 /// declared class's virtual constructor) and frees it with the holder.
 template <class T>
-class tReferanceSlot {
+class tReferenceSlot {
 public:
     using element_type = T;
 
-    tReferanceSlot() : FObject(static_cast<T*>(T::StaticClass().Create().release())) {}
-    tReferanceSlot(const tReferanceSlot&) = delete;
-    tReferanceSlot& operator=(const tReferanceSlot&) = delete;
+    tReferenceSlot() : FObject(static_cast<T*>(T::StaticClass().Create().release())) {}
+    tReferenceSlot(const tReferenceSlot&) = delete;
+    tReferenceSlot& operator=(const tReferenceSlot&) = delete;
 
     T* get() const { return FObject.get(); }
     T* operator->() const { return FObject.get(); }
@@ -157,7 +157,7 @@ private:
 
 /// Base of objects that own resource references (the game, level and mini-game entities). Every
 /// published object property whose declared class is a tResourceReferance holds its own reference
-/// from construction to destruction (tReferanceSlot members); CreateReferences and FreeReferences
+/// from construction to destruction (tReferenceSlot members); CreateReferences and FreeReferences
 /// make them anew or free them by walking the published properties.
 class tResourceReferanceHolder : public TPersistent {
     PUBLISHED_CLASS(tResourceReferanceHolder, TPersistent)

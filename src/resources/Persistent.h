@@ -13,7 +13,7 @@
  *         tDrawMode DrawMode = dmBlend;
  *         std::string FileName;
  *         TStringList Croaks;                                 // read-only object property
- *         tReferanceSlot<tSpriteAnimationResourceReferance> Walk;  // owned reference
+ *         tReferenceSlot<tSpriteAnimationResourceReferance> Walk;  // owned reference
  *         static void Publish(tPublisher<tFrogResource>& p);
  *         void Load() override;
  *         void Unload() override;
@@ -299,7 +299,7 @@ public:
         return *this;
     }
 
-    /// An object held by an owning pointer (std::unique_ptr<T>, tReferanceSlot<T>): writable.
+    /// An object held by an owning pointer (std::unique_ptr<T>, tReferenceSlot<T>): writable.
     template <class P, class O>
     requires std::derived_from<C, O> && requires(P ptr) {
         typename P::element_type;

@@ -163,14 +163,14 @@ TEST_F(RegistryTest, ResourceClassesByName) {
 int LiveReferences = 0;
 int CreatedReferences = 0;
 
-class tCountingReferance : public tResourceReferance {
-    PUBLISHED_CLASS(tCountingReferance, tResourceReferance)
+class tCountingReference : public tResourceReferance {
+    PUBLISHED_CLASS(tCountingReference, tResourceReferance)
 public:
-    tCountingReferance() {
+    tCountingReference() {
         ++LiveReferences;
         ++CreatedReferences;
     }
-    ~tCountingReferance() override { --LiveReferences; }
+    ~tCountingReference() override { --LiveReferences; }
     int Resolves = 0;
     void Resolve() override {
         ++Resolves;
@@ -178,15 +178,15 @@ public:
     }
 };
 
-class tDerivedReferance : public tCountingReferance {
-    PUBLISHED_CLASS(tDerivedReferance, tCountingReferance)
+class tDerivedReference : public tCountingReference {
+    PUBLISHED_CLASS(tDerivedReference, tCountingReference)
 };
 
 class tTestHolder : public tResourceReferanceHolder {
     PUBLISHED_CLASS(tTestHolder, tResourceReferanceHolder)
 public:
-    tReferanceSlot<tCountingReferance> Walk;
-    tReferanceSlot<tDerivedReferance> Turn;
+    tReferenceSlot<tCountingReference> Walk;
+    tReferenceSlot<tDerivedReference> Turn;
     int Lives = 3;
     tTestPart Part; // an object property that is no reference
     static void Publish(tPublisher<tTestHolder>& p) {
@@ -200,7 +200,7 @@ public:
 class tDerivedHolder : public tTestHolder {
     PUBLISHED_CLASS(tDerivedHolder, tTestHolder)
 public:
-    tReferanceSlot<tCountingReferance> Stars;
+    tReferenceSlot<tCountingReference> Stars;
     static void Publish(tPublisher<tDerivedHolder>& p) { p.Object("Stars", &tDerivedHolder::Stars); }
 };
 
@@ -211,8 +211,8 @@ TEST(ReferenceHolder, CreatesOneReferenceOfTheDeclaredClassPerReferenceProperty)
         EXPECT_EQ(CreatedReferences, 2);
         EXPECT_EQ(LiveReferences, 2);
         ASSERT_TRUE(holder.Walk && holder.Turn);
-        EXPECT_EQ(holder.Walk->ClassName(), "tCountingReferance");
-        EXPECT_EQ(holder.Turn->ClassName(), "tDerivedReferance");
+        EXPECT_EQ(holder.Walk->ClassName(), "tCountingReference");
+        EXPECT_EQ(holder.Turn->ClassName(), "tDerivedReference");
         EXPECT_EQ(holder.Walk->ResolveState, tResourceReferance::rsResolved);
         EXPECT_EQ(holder.Walk->Name(), "");
 
@@ -223,7 +223,7 @@ TEST(ReferenceHolder, CreatesOneReferenceOfTheDeclaredClassPerReferenceProperty)
         holder.CreateReferences();
         EXPECT_EQ(LiveReferences, 2);
         EXPECT_EQ(CreatedReferences, 4);
-        EXPECT_EQ(holder.Turn->ClassName(), "tDerivedReferance");
+        EXPECT_EQ(holder.Turn->ClassName(), "tDerivedReference");
         holder.CreateReferences(); // replaces, frees the old ones
         EXPECT_EQ(LiveReferences, 2);
     }

@@ -21,7 +21,8 @@ constexpr std::uint32_t Key = 0xffff00ffu;
 const char* const FontFolder = "Media/Fonts";
 const char* const FontDukres = "Media/Fonts/Fonts.dukres";
 
-struct FontSpec {
+/// One row of fonts.tsv: the face, size, colours and spacing one bitmap font is drawn with.
+struct FontStyle {
     std::string Name, Face;
     double Size = 0;
     int First = 0, Last = 0;
@@ -43,8 +44,8 @@ std::vector<std::string> SplitTabs(const std::string& line) {
     }
 }
 
-std::vector<FontSpec> ReadSpecs(const MediaSources& sources) {
-    std::vector<FontSpec> specs;
+std::vector<FontStyle> ReadFontStyles(const MediaSources& sources) {
+    std::vector<FontStyle> fonts;
     std::istringstream in(sources.Text("fonts/fonts.tsv"));
     std::string line;
     while (std::getline(in, line)) {
@@ -55,7 +56,7 @@ std::vector<FontSpec> ReadSpecs(const MediaSources& sources) {
         std::vector<std::string> f = SplitTabs(line);
         if (f.size() != 14)
             throw std::runtime_error("fonts.tsv: 14 columns expected: " + line);
-        FontSpec s;
+        FontStyle s;
         s.Name = f[0];
         s.Face = f[1];
         s.Size = std::stod(f[2]);
@@ -77,9 +78,9 @@ std::vector<FontSpec> ReadSpecs(const MediaSources& sources) {
         s.LineHeight = std::stoi(f[13]);
         if (s.First < 1 || s.Last > 255 || s.First > s.Last)
             throw std::runtime_error("fonts.tsv: bad range for " + s.Name);
-        specs.push_back(s);
+        fonts.push_back(s);
     }
-    return specs;
+    return fonts;
 }
 
 struct Glyph {
@@ -87,26 +88,26 @@ struct Glyph {
     bool Ink = false;
 };
 
-void MakeFont(SubjectContext& ctx, const FontSpec& spec) {
-    TextStyle style{spec.Face,    spec.Size,          spec.Top,    spec.Bottom,
-                    spec.Outline, spec.OutlineColour, spec.Shadow, spec.Shadow};
+void MakeFont(SubjectContext& ctx, const FontStyle& font) {
+    TextStyle style{font.Face,    font.Size,          font.Top,    font.Bottom,
+                    font.Outline, font.OutlineColour, font.Shadow, font.Shadow};
     style.ShadowColour = Hex(0x000000, 0.5);
     double ascent = 0, descent = 0;
     ctx.Text.Metrics(style, ascent, descent);
-    double pad = spec.Outline + spec.Shadow + 1;
+    double pad = font.Outline + font.Shadow + 1;
     int bandHeight = int(std::ceil(ascent + descent + 2 * pad));
     double baseline = pad + ascent;
 
     // Each glyph is drawn into a cell from its left ink (or pen start) to its right ink (or advance).
     Picture probe(8, 8);
     Pen probePen(probe);
-    cairo_set_font_face(probePen, ctx.Text.Faces().Face(spec.Face));
-    cairo_set_font_size(probePen, spec.Size);
-    std::vector<Glyph> glyphs(std::size_t(spec.Last - spec.First + 1));
+    cairo_set_font_face(probePen, ctx.Text.Faces().Face(font.Face));
+    cairo_set_font_size(probePen, font.Size);
+    std::vector<Glyph> glyphs(std::size_t(font.Last - font.First + 1));
     int inkTop = bandHeight, inkBottom = -1;
-    for (int c = spec.First; c <= spec.Last; ++c) {
-        Glyph& g = glyphs[std::size_t(c - spec.First)];
-        if (spec.Chars.find(char(c)) == std::string::npos)
+    for (int c = font.First; c <= font.Last; ++c) {
+        Glyph& g = glyphs[std::size_t(c - font.First)];
+        if (font.Chars.find(char(c)) == std::string::npos)
             continue;
         char text[2] = {char(c), 0};
         cairo_text_extents_t e;
@@ -131,7 +132,7 @@ void MakeFont(SubjectContext& ctx, const FontSpec& spec) {
         }
     }
     if (inkBottom < 0)
-        throw std::runtime_error(spec.Name + ": no glyph has ink");
+        throw std::runtime_error(font.Name + ": no glyph has ink");
     // The band is cut to the ink of all glyphs, so a text's top edge is where its tallest letter starts.
     int band = inkBottom - inkTop;
 
@@ -170,31 +171,31 @@ void MakeFont(SubjectContext& ctx, const FontSpec& spec) {
                 reinterpret_cast<std::uint32_t*>(data + std::size_t(yy) * stride)[xx] = Key;
     cairo_surface_mark_dirty(sheet.Surface());
 
-    std::string imageName = "FontSheet_" + spec.Name;
-    std::string file = spec.Name + ".png";
+    std::string imageName = "FontSheet_" + font.Name;
+    std::string file = font.Name + ".png";
     ctx.Out.AddFile(std::string(FontFolder) + "/" + file, EncodePng(sheet));
     // Each run is the glyph's cell (advance plus the padding on both sides, rounded out to whole
     // pixels) plus its separator column: the gap takes all of that back but the outline and tracking.
-    int gap = int(std::lround(spec.Tracking + spec.Outline - 2 * pad)) - 2;
+    int gap = int(std::lround(font.Tracking + font.Outline - 2 * pad)) - 2;
     // A blank's run is one pixel plus its separator and is followed by the (negative) gap like any glyph;
     // the font's SpaceWidth makes up the rest, so a blank advances the pen by the sheet's space width.
-    int spaceWidth = std::max(0, spec.SpaceWidth - 2 - gap);
+    int spaceWidth = std::max(0, font.SpaceWidth - 2 - gap);
     std::string defs = dukres::Bitmap(imageName, file, "Fonts");
-    defs += dukres::BitmapFont(spec.Name, imageName, 0, 0, spec.First, spec.Last, spaceWidth, gap,
-                               spec.LineHeight, "Fonts");
+    defs += dukres::BitmapFont(font.Name, imageName, 0, 0, font.First, font.Last, spaceWidth, gap,
+                               font.LineHeight, "Fonts");
     ctx.Out.AddDefinitions(FontDukres, defs);
 
     if (ctx.Out.WantContacts) {
         ctx.Out.AddContact("Fonts", imageName, sheet);
         // A sample line as the game would draw it.
         std::string sample;
-        for (char c : spec.Chars)
+        for (char c : font.Chars)
             sample += c;
         if (sample.size() > 48)
             sample = sample.substr(0, 48);
         int w = 0;
         for (char c : sample) {
-            const Glyph& g = glyphs[std::size_t((unsigned char)c - spec.First)];
+            const Glyph& g = glyphs[std::size_t((unsigned char)c - font.First)];
             w += (g.Pic.Empty() ? 1 : g.Pic.Width()) + 1 + gap + (c == ' ' ? spaceWidth : 0);
         }
         Picture line(std::max(1, w + 8), band + 8);
@@ -205,18 +206,18 @@ void MakeFont(SubjectContext& ctx, const FontSpec& spec) {
         }
         int pen = 4;
         for (char c : sample) {
-            const Glyph& g = glyphs[std::size_t((unsigned char)c - spec.First)];
+            const Glyph& g = glyphs[std::size_t((unsigned char)c - font.First)];
             if (!g.Pic.Empty() && c != ' ')
                 line.Blit(g.Pic, pen, 4 - inkTop);
             pen += (g.Pic.Empty() ? 1 : g.Pic.Width()) + 1 + gap + (c == ' ' ? spaceWidth : 0);
         }
-        ctx.Out.AddContact("Fonts", spec.Name + " sample", line);
+        ctx.Out.AddContact("Fonts", font.Name + " sample", line);
     }
 }
 
 void MakeFonts(SubjectContext& ctx) {
-    for (const FontSpec& spec : ReadSpecs(ctx.Sources))
-        MakeFont(ctx, spec);
+    for (const FontStyle& font : ReadFontStyles(ctx.Sources))
+        MakeFont(ctx, font);
 }
 
 } // namespace
