@@ -58,12 +58,12 @@ test-asan: build
 	cd $(BUILD)/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(CTEST) -LE no-asan
 
 # The code that runs on more than one thread (the mixer and music player, the multimedia timer)
-# once more under ThreadSanitizer.
+# once more under ThreadSanitizer: the test programs labelled tsan (tests/CMakeLists.txt).
 test-tsan: build
 	@cmake -S . -B $(BUILD)/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEK_THREAD_SANITIZE=ON \
 	  -DTOLVEK_MEDIA=OFF -DTOLVEK_BENCH=OFF -DTOLVEK_MEDIA_PACKAGE=$(CURDIR)/$(BUILD)/bin/Media.Plix >/dev/null
-	cmake --build $(BUILD)/tsan -j$(JOBS) --target sound_test shell_test
-	cd $(BUILD)/tsan && TSAN_OPTIONS=halt_on_error=1 $(CTEST) -R '^(FMODErrorText|FormTest|InputTest|LoadingTest|MMTimer|MessageQueue|MixerStart|MixerTest|MusicTest|MusicThreads|OggDecoder|PallixSoundTest|SettingsFile|SettingsFolder|SoundDecoders|SoundStart|TuningTest|WavDecoder)\.'
+	cmake --build $(BUILD)/tsan -j$(JOBS) --target tsan-tests
+	cd $(BUILD)/tsan && TSAN_OPTIONS=halt_on_error=1 $(CTEST) -L tsan
 
 test-fuzz: deps
 	@if command -v clang++ >/dev/null 2>&1; then \

@@ -36,7 +36,7 @@ function(tolvek_library name)
 endfunction()
 
 # tolvek_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...])
-# A GoogleTest program run by CTest headless: SDL's dummy video and audio drivers, a private
+# A GoogleTest program run by CTest headless (LABELS: see tests/CMakeLists.txt): SDL's dummy video and audio drivers, a private
 # settings folder, and TOLVEK_TEST_PACKAGE naming the built Media.Plix.
 function(tolvek_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -53,6 +53,10 @@ function(tolvek_add_test name)
   if(ARG_LABELS)
     set(labels PROPERTIES LABELS "${ARG_LABELS}")
   endif()
+  # The programs under each label, so that a tree which runs one label builds only those (tests/).
+  foreach(label IN LISTS ARG_LABELS)
+    set_property(GLOBAL APPEND PROPERTY TOLVEK_TEST_PROGRAMS_${label} ${name})
+  endforeach()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
