@@ -9,13 +9,13 @@
 // ratios. The process's peak resident size is printed at the end.
 #include "game/GameU.h"
 
+#include "core/RandomU.h"
 #include "level/LevelEntityU.h"
 #include "level/LevelU.h"
 #include "level/PlayerU.h"
 #include "levelsets/ImageConstructorU.h"
 #include "minigame/MiniGameU.h"
 #include "physics/ParticleU.h"
-#include "physics/RandomU.h"
 #include "physics/VerletU.h"
 #include "resources/PallixResources.h"
 #include "shell/GlobalsU.h"

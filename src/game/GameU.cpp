@@ -1,5 +1,7 @@
 #include "game/GameU.h"
 
+#include "core/KeyCodes.h"
+#include "core/Tick.h"
 #include "game/MessageOverlayU.h"
 #include "game/PopupU.h"
 #include "graphics/PallixDib32.h"
@@ -21,17 +23,6 @@
 #include <string>
 
 namespace {
-
-// Virtual-key codes the screens read.
-constexpr int VkLeftButton = 1;
-constexpr int VkEnter = 13;
-constexpr int VkControl = 17;
-constexpr int VkPause = 19;
-constexpr int VkSpace = 32;
-constexpr int VkUp = 38;
-constexpr int VkDown = 40;
-constexpr int VkP = 'P';
-constexpr int VkZ = 'Z';
 
 constexpr int ScreenWidth = 800;
 constexpr int ScreenHeight = 600;
@@ -838,11 +829,11 @@ void tGame::DrawLevelHud() {
     if (completed && type == 1) {
         DrawSprite(TimeBonusText, 330, 170);
         if (ScoreFont)
-            ScoreFont->DrawText(480, 152, std::to_string((bonusTimer / 200) * 100), 1.0f);
+            ScoreFont->DrawText(480, 152, std::to_string((bonusTimer / TicksPerSecond) * 100), 1.0f);
     }
     if (type == 1 && !completed) {
         if (bonusTimer > 0 && BonusDigitsFont)
-            BonusDigitsFont->DrawAligned(400, 3, std::to_string(bonusTimer / 200), 1.0f, taCentre);
+            BonusDigitsFont->DrawAligned(400, 3, std::to_string(bonusTimer / TicksPerSecond), 1.0f, taCentre);
     } else if (ScoreFont) {
         ScoreFont->DrawAligned(400, 4, std::to_string(DisplayedScore), 1.0f, taCentre);
     }

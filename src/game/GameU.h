@@ -22,28 +22,6 @@ class tPopup;
 class tPallixFont;
 class tFireFlyParticleSystem;
 
-/// The screens (see tGame::SetState).
-enum : std::uint8_t {
-    gsStart = 0,
-    gsMenu = 1,
-    gsPlay = 2,
-    gsMiniGame = 3,
-    gsContinueQuery = 4,
-    gsMap = 5,
-    gsFall = 6,
-    gsOptions = 7,
-    gsHelp = 8,
-    gsExit = 9,
-    gsFade = 10,
-    gsPaused = 11,
-    gsIntro1 = 13,
-    gsIntro2 = 14,
-    /// After the last level: the full map until a key is pressed.
-    gsTheEnd = 15,
-    /// A level that could not be started: a message over the map until a key is pressed.
-    gsLevelFailed = 16,
-};
-
 /// Main-menu item rows, in the order of MenuNames.
 inline constexpr int MenuItemX = 427;
 inline constexpr int MenuItemY[4] = {256, 336, 373, 411};

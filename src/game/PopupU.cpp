@@ -1,5 +1,6 @@
 #include "game/PopupU.h"
 
+#include "core/KeyCodes.h"
 #include "graphics/PallixDib32.h"
 #include "graphics/PallixFonts32.h"
 #include "graphics/PallixSprites32.h"
@@ -16,14 +17,6 @@
 std::function<void(std::uint32_t Message)> PostToMainWindow;
 
 namespace {
-
-constexpr int KeyLeftButton = 1;
-constexpr int KeyEnter = 13;
-constexpr int KeyControl = 17;
-constexpr int KeyEscape = 27;
-constexpr int KeySpace = 32;
-constexpr int KeyUp = 38;
-constexpr int KeyDown = 40;
 
 bool MouseIn(int left, int top, int width, int height) {
     tRect r{left, top, left + width, top + height};
@@ -86,12 +79,12 @@ void tPopup::Update() {
         }
         break;
     case PopupOpen:
-        if (InputDevice->Pressed[KeySpace] || InputDevice->Pressed[KeyEnter] ||
-            InputDevice->Pressed[KeyEscape]) {
+        if (InputDevice->Pressed[VkSpace] || InputDevice->Pressed[VkEnter] ||
+            InputDevice->Pressed[VkEscape]) {
             Result = 1;
             Phase = PopupClosing;
         }
-        if (InputDevice->Pressed[KeyLeftButton]) {
+        if (InputDevice->Pressed[VkLeftButton]) {
             for (auto& button : Buttons) {
                 if (button->IsHovered()) {
                     Result = button->Value;
@@ -236,21 +229,20 @@ void tRestartQueryPopup::Update() {
             }
         }
     }
-    if (InputDevice->Pressed[KeyUp]) {
+    if (InputDevice->Pressed[VkUp]) {
         Selection = (Selection + count - 1) % count;
     }
-    if (InputDevice->Pressed[KeyDown]) {
+    if (InputDevice->Pressed[VkDown]) {
         Selection = (Selection + 1) % count;
     }
     if (Selection != old && SelectSound != nullptr) {
         SelectSound->Play();
     }
-    if (InputDevice->Pressed[KeySpace] || InputDevice->Pressed[KeyEnter] ||
-        InputDevice->Pressed[KeyControl]) {
+    if (InputDevice->Pressed[VkSpace] || InputDevice->Pressed[VkEnter] || InputDevice->Pressed[VkControl]) {
         Result = Buttons[static_cast<std::size_t>(Selection)]->Value;
         Phase = PopupClosing;
     }
-    if (InputDevice->Pressed[KeyLeftButton]) {
+    if (InputDevice->Pressed[VkLeftButton]) {
         for (std::int32_t i = 0; i < count; ++i) {
             if (Buttons[static_cast<std::size_t>(i)]->IsHovered()) {
                 Selection = i;
@@ -260,7 +252,7 @@ void tRestartQueryPopup::Update() {
         }
     }
     // Esc leaves the question unanswered, whatever else came in the same tick.
-    if (InputDevice->Pressed[KeyEscape]) {
+    if (InputDevice->Pressed[VkEscape]) {
         Result = PopupNoAnswer;
         Phase = PopupClosing;
     }
@@ -391,7 +383,7 @@ void tOptionsPopup::Update() {
     const std::int32_t musicY = Position.Y;
     const std::int32_t mouseX = InputDevice->MouseX;
     const std::int32_t mouseY = InputDevice->MouseY;
-    const bool clicked = InputDevice->Pressed[KeyLeftButton] != 0;
+    const bool clicked = InputDevice->Pressed[VkLeftButton] != 0;
 
     // The display choice answers in every phase, also while the panel fades.
     if (clicked) {
@@ -428,7 +420,7 @@ void tOptionsPopup::Update() {
         }
         break;
     case 1:
-        if (InputDevice->Held[KeyLeftButton]) {
+        if (InputDevice->Held[VkLeftButton]) {
             std::int64_t v = travel * 255 / 225;
             DebugString = std::to_string(v);
             SetSoundVolume(static_cast<int>(std::clamp<std::int64_t>(v, 0, 255)));
@@ -437,7 +429,7 @@ void tOptionsPopup::Update() {
         }
         break;
     case 2:
-        if (InputDevice->Held[KeyLeftButton]) {
+        if (InputDevice->Held[VkLeftButton]) {
             MusicVolume =
                 std::clamp(static_cast<float>(static_cast<long double>(travel) / 225.0L), 0.0f, 1.0f);
         } else {

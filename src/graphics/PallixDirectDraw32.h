@@ -1,8 +1,8 @@
 /** @file The back buffer, the display mode switch and the per-frame presentation. */
 #pragma once
 
+#include "core/GameError.h"
 #include "graphics/Bitmap32.h"
-#include "shell/GameError.h"
 
 #include <string>
 

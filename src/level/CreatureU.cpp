@@ -1,12 +1,13 @@
 #include "level/CreatureU.h"
 
+#include "core/RandomU.h"
+#include "core/Text.h"
 #include "graphics/PallixDib32.h"
 #include "level/LevelU.h"
 #include "level/PickupU.h"
 #include "level/PlayerU.h"
 #include "levelsets/ImageConstructorU.h"
 #include "physics/ParticleU.h"
-#include "physics/RandomU.h"
 #include "shell/GlobalsU.h"
 #include "sound/PallixSound.h"
 
@@ -16,14 +17,6 @@
 #include <utility>
 
 namespace {
-
-std::pair<std::string_view, std::string_view> SplitAt(std::string_view Text, char Separator) {
-    std::size_t at = Text.find(Separator);
-    if (at == std::string_view::npos) {
-        return {Text, std::string_view()};
-    }
-    return {Text.substr(0, at), Text.substr(at + 1)};
-}
 
 // Without a level everything is solid, as outside the map.
 bool Solid(float AtX, float AtY) {

@@ -1,12 +1,13 @@
 #include "level/LevelEntityU.h"
 
+#include "core/RandomU.h"
+#include "core/Text.h"
 #include "graphics/PallixDib32.h"
 #include "graphics/PallixFonts32.h"
 #include "graphics/PallixImages32.h"
 #include "level/LevelU.h"
 #include "level/PlayerU.h"
 #include "levelsets/ImageConstructorU.h"
-#include "physics/RandomU.h"
 #include "physics/VerletU.h"
 #include "shell/GlobalsU.h"
 
@@ -16,15 +17,6 @@
 #include <string_view>
 
 namespace {
-
-/// The text before the first Separator (all of it when there is none) and the text after it.
-std::pair<std::string_view, std::string_view> SplitAt(std::string_view Text, char Separator) {
-    std::size_t at = Text.find(Separator);
-    if (at == std::string_view::npos) {
-        return {Text, std::string_view()};
-    }
-    return {Text.substr(0, at), Text.substr(at + 1)};
-}
 
 std::int32_t StrToIntDef(std::string_view Text, std::int32_t Default) {
     try {

@@ -1,5 +1,9 @@
 #include "level/LevelU.h"
 
+#include "core/KeyCodes.h"
+#include "core/RandomU.h"
+#include "core/Text.h"
+#include "core/Tick.h"
 #include "game/MessageOverlayU.h"
 #include "game/PopupU.h"
 #include "graphics/Bitmap32.h"
@@ -12,7 +16,6 @@
 #include "level/PlayerU.h"
 #include "levelsets/ImageConstructorU.h"
 #include "physics/ParticleU.h"
-#include "physics/RandomU.h"
 #include "physics/VerletU.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
@@ -24,10 +27,6 @@
 #include <functional>
 
 namespace {
-
-constexpr int KeyPause = 19;
-constexpr int KeyEscape = 27;
-constexpr int KeyP = 'P';
 
 /// A popup stands still for its first ticks: the level only hands it control after these.
 constexpr int PopupGraceTicks = 100;
@@ -45,13 +44,6 @@ struct tEntityClassEntry {
 std::vector<tEntityClassEntry>& EntityClasses() {
     static std::vector<tEntityClassEntry> classes;
     return classes;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-        return fold(x) == fold(y);
-    });
 }
 
 bool ValidLevelType(int type) {
@@ -268,7 +260,7 @@ void tLevel::Update() {
         return;
     }
 
-    if (InputDevice->Pressed[KeyEscape]) {
+    if (InputDevice->Pressed[VkEscape]) {
         ClosePopup();
         Popup = std::make_unique<tQuitQueryPopup>();
         Popup->SetPosition({400, 260});
@@ -341,13 +333,13 @@ void tLevel::Update() {
         }
         // The time left pays only for a round won, not after a death.
         if (EndTicks == EndHoldTicks && Player->State == psHappy) {
-            Score += (BonusTimer / 200) * 100;
+            Score += (BonusTimer / TicksPerSecond) * 100;
         }
     }
 
     // Any key, as the prompt says; the pause keys pause, and Esc has opened the quit question above.
-    if (AwaitsRestartKey() && InputDevice->AnyKey && !InputDevice->Pressed[KeyP] &&
-        !InputDevice->Pressed[KeyPause]) {
+    if (AwaitsRestartKey() && InputDevice->AnyKey && !InputDevice->Pressed[VkP] &&
+        !InputDevice->Pressed[VkPause]) {
         Reset(false);
     }
 }

@@ -1,6 +1,7 @@
 /** @file The balloon, crates, fruit, bombs, fireballs, arrows, pineapples, letters, tomatoes and the egg. */
 #include "level/PickupU.h"
 
+#include "core/RandomU.h"
 #include "game/PopupU.h"
 #include "graphics/Bitmap32.h"
 #include "graphics/PallixFonts32.h"
@@ -8,7 +9,6 @@
 #include "level/LevelU.h"
 #include "level/PlayerU.h"
 #include "physics/ParticleU.h"
-#include "physics/RandomU.h"
 #include "physics/VerletU.h"
 #include "shell/GlobalsU.h"
 #include "sound/PallixSound.h"

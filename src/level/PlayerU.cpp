@@ -1,10 +1,11 @@
 #include "level/PlayerU.h"
 
+#include "core/KeyCodes.h"
+#include "core/RandomU.h"
 #include "game/MessageOverlayU.h"
 #include "level/CreatureU.h"
 #include "level/LevelU.h"
 #include "level/PickupU.h"
-#include "physics/RandomU.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
 #include "sound/MusicU.h"
@@ -12,15 +13,6 @@
 #include <memory>
 
 namespace {
-
-// Virtual-key codes of the controls.
-constexpr int KeyLeftButton = 1;
-constexpr int KeyControl = 17;
-constexpr int KeySpace = 32;
-constexpr int KeyLeft = 37;
-constexpr int KeyUp = 38;
-constexpr int KeyRight = 39;
-constexpr int KeyDown = 40;
 
 /// Ticks of mouse steering after the mouse last moved.
 constexpr std::int32_t MouseSteerTicks = 250;
@@ -156,7 +148,7 @@ void tplayer::LeaveCarrier() {
 // Controls -----------------------------------------------------------------------------------------
 
 void tplayer::UpdateMouseSteering() {
-    ClickJump = Pressed(KeyLeftButton);
+    ClickJump = Pressed(VkLeftButton);
     if (!IsActive()) {
         return;
     }
@@ -199,11 +191,11 @@ void tplayer::UpdateMouseSteering() {
 
 void tplayer::ReadControls() {
     UpdateMouseSteering();
-    LeftHeld = SteerLeft || Held(KeyLeft);
-    RightHeld = SteerRight || Held(KeyRight);
-    UpHeld = SteerUp || Held(KeyUp);
-    DownHeld = SteerDown || Held(KeyDown);
-    JumpPressed = ClickJump || Pressed(KeySpace) || Pressed(KeyControl);
+    LeftHeld = SteerLeft || Held(VkLeft);
+    RightHeld = SteerRight || Held(VkRight);
+    UpHeld = SteerUp || Held(VkUp);
+    DownHeld = SteerDown || Held(VkDown);
+    JumpPressed = ClickJump || Pressed(VkSpace) || Pressed(VkControl);
     if (AutoWalk > 0) {
         AutoWalk -= 1;
     }
@@ -404,7 +396,7 @@ bool tplayer::NormalTick(float WalkAccel, bool FastFall, float& Advance) {
     }
     if (JumpHold > 0) {
         JumpHold -= 1;
-        if (!Held(KeySpace) && !Held(KeyControl) && !Held(KeyLeftButton)) {
+        if (!Held(VkSpace) && !Held(VkControl) && !Held(VkLeftButton)) {
             JumpHold = 0;
         }
     }

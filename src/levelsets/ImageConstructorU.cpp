@@ -1,5 +1,6 @@
 #include "levelsets/ImageConstructorU.h"
 
+#include "core/Text.h"
 #include "graphics/PallixImages32.h"
 #include "package/Streams.h"
 #include "resources/FloatChars.h"
@@ -16,16 +17,6 @@ namespace {
 
 bool IsControl(char c) {
     return static_cast<unsigned char>(c) <= 32;
-}
-
-std::string LowerAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return r;
 }
 
 [[noreturn]] void FloatError(std::string_view s) {

@@ -2,10 +2,10 @@
  *  entity lines), read from "Media\VaskBackGrounds.txt", and the composing of a level's background. */
 #pragma once
 
+#include "core/GameError.h"
 #include "graphics/AffineTransform.h"
 #include "graphics/Bitmap32.h"
 #include "resources/Persistent.h"
-#include "shell/GameError.h"
 
 #include <cstdint>
 #include <functional>

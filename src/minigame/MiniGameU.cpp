@@ -1,12 +1,13 @@
 /** @file The coin bonus game, its entities and the star of a caught coin. */
 #include "minigame/MiniGameU.h"
 
+#include "core/KeyCodes.h"
+#include "core/RandomU.h"
 #include "game/MessageOverlayU.h"
 #include "game/PopupU.h"
 #include "graphics/PallixDib32.h"
 #include "graphics/PallixFonts32.h"
 #include "graphics/PallixImages32.h"
-#include "physics/RandomU.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
 #include "sound/PallixSound.h"
@@ -19,8 +20,6 @@
 namespace {
 
 tMiniGame* GCurrentMiniGame = nullptr;
-
-constexpr int KeyEscape = 27, KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40;
 
 /// The ticks a bonus game runs before "Go" shows, and the ones the quit question waits before it
 /// takes over.
@@ -126,13 +125,13 @@ void tMiniGamePlayer::Update() {
     }
     X = Fl(X + VX / 3.0);
     Y = Fl(Y + VY / 3.0);
-    if (input.Held[KeyLeft])
+    if (input.Held[VkLeft])
         VX = Fl(VX - 0.6);
-    if (input.Held[KeyRight])
+    if (input.Held[VkRight])
         VX = Fl(VX + 0.6);
-    if (input.Held[KeyUp])
+    if (input.Held[VkUp])
         VY = Fl(VY - 0.6);
-    if (input.Held[KeyDown])
+    if (input.Held[VkDown])
         VY = Fl(VY + 0.6);
     VX = Fl(VX * 0.95);
     VY = Fl(VY * 0.95);
@@ -352,7 +351,7 @@ void tMiniGame::Update() {
         }
         return;
     }
-    if (InputDevice->Pressed[KeyEscape]) {
+    if (InputDevice->Pressed[VkEscape]) {
         auto popup = std::make_unique<tQuitQueryPopup>();
         popup->SetPosition({400, 260});
         QuitPopup = std::move(popup);

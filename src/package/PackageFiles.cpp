@@ -1,5 +1,7 @@
 #include "package/PackageFiles.h"
 
+#include "core/Text.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -35,14 +37,6 @@ tPackageState& State() {
     return *state;
 }
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-bool SameTextAscii(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
-
 bool IsFile(const fs::path& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
@@ -60,7 +54,7 @@ bool FindChild(const fs::path& folder, const std::string& part, fs::path& child)
     for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
          it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (SameTextAscii(name, part) && (best.empty() || name < best)) {
+        if (SameText(name, part) && (best.empty() || name < best)) {
             best = name;
         }
     }

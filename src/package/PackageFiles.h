@@ -2,9 +2,9 @@
  * the game opens a media file by its relative path. */
 #pragma once
 
+#include "core/GameError.h"
 #include "package/Streams.h"
 #include "package/ZipFiles.h"
-#include "shell/GameError.h"
 
 #include <cstdint>
 #include <memory>

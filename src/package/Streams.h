@@ -1,7 +1,7 @@
 /** @file Byte streams: the abstract stream, memory streams and read-only file streams. */
 #pragma once
 
-#include "shell/GameError.h"
+#include "core/GameError.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,8 +1,8 @@
 /** @file Raw inflate of ZIP members through zlib, as a forward-only read stream. */
 #pragma once
 
+#include "core/GameError.h"
 #include "package/Streams.h"
-#include "shell/GameError.h"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "package/ZipFiles.h"
 
+#include "core/Text.h"
 #include "package/VaskZlib.h"
 
 #include <algorithm>
@@ -16,14 +17,6 @@ std::uint16_t GetWord(const std::uint8_t* p) {
 std::uint32_t GetLong(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-char UpperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-bool SameTextAscii(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
 }
 
 /// Reads a text field of length bytes, but only once the stream shows it holds them.
@@ -76,7 +69,7 @@ tZippedFile* tZip::FindEntry(const std::string& name) const {
     std::string wanted = name;
     std::replace(wanted.begin(), wanted.end(), '\\', '/');
     for (const auto& entry : Entries) {
-        if (SameTextAscii(entry->FileName, wanted)) {
+        if (SameText(entry->FileName, wanted)) {
             return entry.get();
         }
     }
@@ -91,7 +84,7 @@ void tZip::ListByExtension(const std::string& extension, std::vector<std::string
     for (const auto& entry : Entries) {
         const std::string& name = entry->FileName;
         if (name.size() >= ext.size() &&
-            SameTextAscii(std::string_view(name).substr(name.size() - ext.size()), ext)) {
+            SameText(std::string_view(name).substr(name.size() - ext.size()), ext)) {
             list.push_back(name);
         }
     }

@@ -1,8 +1,8 @@
 /** @file The ZIP archive: its central directory, entry look-up and entry streams. */
 #pragma once
 
+#include "core/GameError.h"
 #include "package/Streams.h"
-#include "shell/GameError.h"
 
 #include <array>
 #include <cstdint>

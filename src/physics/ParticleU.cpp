@@ -2,9 +2,9 @@
  * the draws is part of what makes a game replay the same. */
 #include "physics/ParticleU.h"
 
+#include "core/RandomU.h"
 #include "graphics/PallixDib32.h"
 #include "graphics/PallixSprites32.h"
-#include "physics/RandomU.h"
 #include "sound/PallixSound.h"
 
 #include <algorithm>

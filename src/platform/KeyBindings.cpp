@@ -1,5 +1,6 @@
 #include "platform/KeyBindings.h"
 
+#include "core/Text.h"
 #include "shell/Settings.h"
 
 #include <algorithm>
@@ -46,13 +47,6 @@ std::vector<tKeyName> MakeKeyNames() {
     return names;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
@@ -70,7 +64,7 @@ std::span<const tKeyName> KeyNames() {
 
 int KeyCodeFromName(std::string_view name) {
     for (const tKeyName& k : KeyNames())
-        if (SameName(name, k.Name))
+        if (SameText(name, k.Name))
             return k.Code;
     return -1;
 }

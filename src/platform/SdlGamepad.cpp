@@ -1,14 +1,12 @@
 #include "platform/SdlGamepad.h"
 
+#include "core/KeyCodes.h"
 #include "shell/InputU.h"
 
 #include <filesystem>
 #include <ostream>
 
 namespace {
-
-constexpr int VkSpace = 32, VkEsc = 27, VkP = 80;
-constexpr int VkLeft = 37, VkUp = 38, VkRight = 39, VkDown = 40;
 
 // A stick counts as pushed beyond half way, and as let go once back within a third.
 constexpr int StickPress = 16384;
@@ -22,7 +20,7 @@ constexpr tButtonKey ButtonKeys[] = {
     {SDL_CONTROLLER_BUTTON_DPAD_LEFT, VkLeft}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, VkRight},
     {SDL_CONTROLLER_BUTTON_DPAD_UP, VkUp},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, VkDown},
     {SDL_CONTROLLER_BUTTON_A, VkSpace},        {SDL_CONTROLLER_BUTTON_B, VkSpace},
-    {SDL_CONTROLLER_BUTTON_START, VkP},        {SDL_CONTROLLER_BUTTON_BACK, VkEsc},
+    {SDL_CONTROLLER_BUTTON_START, VkP},        {SDL_CONTROLLER_BUTTON_BACK, VkEscape},
 };
 
 bool Pushed(int value, int direction, bool before) {

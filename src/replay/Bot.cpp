@@ -1,5 +1,6 @@
 #include "replay/Bot.h"
 
+#include "core/KeyCodes.h"
 #include "game/GameU.h"
 #include "game/PopupU.h"
 #include "level/CreatureU.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40, KeySpace = 32;
 constexpr double Infinite = 1e18;
 
 std::string At(float x, float y) {
@@ -168,16 +168,16 @@ std::vector<tReplayEvent> tBot::Inputs(const tHeroAction& a, std::int64_t t0) co
         ev.push_back({t, down ? tReplayEventKind::KeyDown : tReplayEventKind::KeyUp, code, 0, 0});
     };
     if (a.Dir != 0) {
-        add(t0, true, a.Dir < 0 ? KeyLeft : KeyRight);
-        add(t0 + a.Ticks, false, a.Dir < 0 ? KeyLeft : KeyRight);
+        add(t0, true, a.Dir < 0 ? VkLeft : VkRight);
+        add(t0 + a.Ticks, false, a.Dir < 0 ? VkLeft : VkRight);
     }
     if (a.Vert != 0) {
-        add(t0, true, a.Vert < 0 ? KeyUp : KeyDown);
-        add(t0 + a.Ticks, false, a.Vert < 0 ? KeyUp : KeyDown);
+        add(t0, true, a.Vert < 0 ? VkUp : VkDown);
+        add(t0 + a.Ticks, false, a.Vert < 0 ? VkUp : VkDown);
     }
     if (a.JumpHold > 0) {
-        add(t0, true, KeySpace);
-        add(t0 + a.JumpHold, false, KeySpace);
+        add(t0, true, VkSpace);
+        add(t0 + a.JumpHold, false, VkSpace);
     }
     std::stable_sort(ev.begin(), ev.end(), [](const auto& x, const auto& y) { return x.Tick < y.Tick; });
     return ev;
@@ -618,9 +618,9 @@ tBotResult tBot::Play() {
             // Again from the start of the level once the stars have shown.
             while (!Hero()->IsDeathOver())
                 TickOnce(true);
-            Apply({Game.Ticks(), tReplayEventKind::KeyDown, KeySpace, 0, 0}, true);
+            Apply({Game.Ticks(), tReplayEventKind::KeyDown, VkSpace, 0, 0}, true);
             TickOnce(true);
-            Apply({Game.Ticks(), tReplayEventKind::KeyUp, KeySpace, 0, 0}, true);
+            Apply({Game.Ticks(), tReplayEventKind::KeyUp, VkSpace, 0, 0}, true);
             for (int t = 0; t < 4000 && !(Hero()->IsActive() && Rested()); ++t)
                 TickOnce(true);
             bestSeen = Infinite;
@@ -755,7 +755,7 @@ tBotResult LoseEveryLife(tHeadlessGame& game, int level, const tBotOptions& opti
             for (const auto& e : g.Level->Entities)
                 if (e->Harmful && std::fabs(e->X - h->X) < best) {
                     best = std::fabs(e->X - h->X);
-                    want = e->X < h->X ? KeyLeft : KeyRight;
+                    want = e->X < h->X ? VkLeft : VkRight;
                 }
         }
         if (want != held) {
@@ -768,7 +768,7 @@ tBotResult LoseEveryLife(tHeadlessGame& game, int level, const tBotOptions& opti
             held = want;
         }
         if (g.State() == gsPlay && h && (h->IsDeathOver() || g.Level->IsOver()) && t % 50 == 0) {
-            Press(game, r, KeySpace);
+            Press(game, r, VkSpace);
             continue;
         }
         game.Tick(false);
@@ -802,7 +802,7 @@ tBotResult IntoTheCoinGame(tHeadlessGame& game, const tReplay& won) {
             game.Apply(r.Events[e]);
         game.Tick(false);
     }
-    Press(game, r, KeySpace);
+    Press(game, r, VkSpace);
     bool coin = false;
     for (int t = 0; t < 60000 && !(coin && g.State() == gsMap); ++t) {
         game.Tick(false);

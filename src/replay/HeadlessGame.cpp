@@ -1,5 +1,7 @@
 #include "replay/HeadlessGame.h"
 
+#include "core/RandomU.h"
+#include "core/Tick.h"
 #include "game/GameStartUp.h"
 #include "game/GameU.h"
 #include "graphics/NQN.h"
@@ -14,7 +16,6 @@
 #include "levelsets/ImageConstructorU.h"
 #include "levelsets/RuntimeCreatedResourcesU.h"
 #include "package/PackageFiles.h"
-#include "physics/RandomU.h"
 #include "resources/PallixResources.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
@@ -42,7 +43,7 @@ public:
     explicit tPulledOutput(int rate, tAudioSource& source) : Rate(rate), Source(source) {}
     std::string Name() const override { return "replay"; }
     void Pull(std::int64_t tick) {
-        const std::int64_t frames = (tick + 1) * Rate / 200 - tick * Rate / 200;
+        const std::int64_t frames = (tick + 1) * Rate / TicksPerSecond - tick * Rate / TicksPerSecond;
         Scratch.resize(static_cast<std::size_t>(frames) * 2);
         if (frames > 0)
             Source.RenderAudio(Scratch.data(), static_cast<int>(frames));
@@ -278,7 +279,7 @@ void tHeadlessGame::Start(const tReplay& replay) {
         FGame->LoadPicture("Media/UI/Map.jpg");
         FGame->SetState(gsMap);
         for (int t = 0; t < 2000 && FGame->State() != gsPlay; ++t) {
-            FImpl->Clock += 5;
+            FImpl->Clock += TickMs;
             bool done = true;
             FForm->AppIdle(done);
         }
@@ -322,7 +323,7 @@ void tHeadlessGame::Apply(const tReplayEvent& e) {
 }
 
 void tHeadlessGame::Tick(bool withFrame) {
-    FImpl->Clock += 5;
+    FImpl->Clock += TickMs;
     if (withFrame) {
         bool done = true;
         FForm->AppIdle(done);
@@ -332,7 +333,7 @@ void tHeadlessGame::Tick(bool withFrame) {
     if (PulledOutput)
         PulledOutput->Pull(FTicks);
     // The music's fades step every 16 ms of game time, as the timer would step them.
-    if ((FTicks + 1) * 5 / 16 != FTicks * 5 / 16) {
+    if ((FTicks + 1) * TickMs / 16 != FTicks * TickMs / 16) {
         UpdateAllMusic();
         RemoveFinishedMusic();
     }

@@ -1,5 +1,6 @@
 #include "replay/HeroLab.h"
 
+#include "core/KeyCodes.h"
 #include "game/PopupU.h"
 #include "level/LevelU.h"
 #include "level/PlayerU.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDown = 40, KeySpace = 32;
 constexpr int SettleLimit = 600;
 
 std::uint64_t RestKey(const tHeroRest& r) {
@@ -48,17 +48,17 @@ void SetHeroInput(const tHeroAction& a, int t) {
     if (t >= a.Ticks)
         return;
     if (a.Dir < 0)
-        d.Held[KeyLeft] = 1;
+        d.Held[VkLeft] = 1;
     if (a.Dir > 0)
-        d.Held[KeyRight] = 1;
+        d.Held[VkRight] = 1;
     if (a.Vert < 0)
-        d.Held[KeyUp] = 1;
+        d.Held[VkUp] = 1;
     if (a.Vert > 0)
-        d.Held[KeyDown] = 1;
+        d.Held[VkDown] = 1;
     if (a.JumpHold > 0 && t < a.JumpHold)
-        d.Held[KeySpace] = 1;
+        d.Held[VkSpace] = 1;
     if (a.JumpHold > 0 && t == 0)
-        d.Pressed[KeySpace] = d.AnyKey = 1;
+        d.Pressed[VkSpace] = d.AnyKey = 1;
     if (t == 0 && (a.Dir != 0 || a.Vert != 0))
         d.AnyKey = 1;
 }

@@ -1,8 +1,8 @@
 #include "replay/ReplayRecorder.h"
 
+#include "core/RandomU.h"
 #include "game/GameU.h"
 #include "level/LevelU.h"
-#include "physics/RandomU.h"
 #include "replay/HeadlessGame.h"
 #include "replay/Replay.h"
 #include "shell/GlobalsU.h"

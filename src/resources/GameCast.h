@@ -3,7 +3,7 @@
  * middle of a level. */
 #pragma once
 
-#include "shell/GameError.h"
+#include "core/GameError.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,6 @@
 #include "resources/ObjectStorage.h"
 
+#include "core/Text.h"
 #include "resources/FloatChars.h"
 #include "resources/PallixResources.h"
 
@@ -10,37 +11,6 @@
 
 namespace {
 const char* const UnexpectedEnd = "Unexpected end of data while reading properties";
-
-char UpperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
-}
-
-bool IsBlankOrControl(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-/// Spaces and control characters off both ends.
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlankOrControl(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && IsBlankOrControl(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-std::string_view TrimSpaces(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && s.back() == ' ') {
-        s.remove_suffix(1);
-    }
-    return s;
-}
 
 std::vector<tCustomPropertyEntry>& Entries() {
     static auto* entries = [] {
@@ -171,10 +141,10 @@ std::string_view PropertyName(std::string_view line) {
             before.remove_suffix(1);
         }
         const std::size_t blank = before.rfind(' ');
-        return Trim(blank == std::string_view::npos ? before : before.substr(blank + 1));
+        return TrimControls(blank == std::string_view::npos ? before : before.substr(blank + 1));
     }
     const std::size_t cut = line.find_first_of("={");
-    return Trim(cut == std::string_view::npos ? line : line.substr(0, cut));
+    return TrimControls(cut == std::string_view::npos ? line : line.substr(0, cut));
 }
 
 /// The lines of the block opened by header; next moves past the block's closing line.
@@ -240,7 +210,8 @@ void ReadObjectProperties(TPersistent& object, const std::vector<std::string>& l
         const std::size_t p = Pos(line, '(');
         const std::size_t q = Pos(line, '=');
         const bool simple = (p == 0 && q > 0) || q < p;
-        const std::string_view value = q > 0 ? Trim(std::string_view(line).substr(q)) : std::string_view();
+        const std::string_view value =
+            q > 0 ? TrimControls(std::string_view(line).substr(q)) : std::string_view();
 
         const tPropertyInfo* property = object.ClassInfo().FindProperty(PropertyName(line));
         if (!property) {
@@ -370,7 +341,7 @@ void ReadBinaryFromStrings(TPersistent* object, const std::vector<std::string>& 
     constexpr int MaxTokensPerLine = 64;
     TMemoryStream stream;
     for (const std::string& raw : lines) {
-        std::string_view line = Trim(raw);
+        std::string_view line = TrimControls(raw);
         int tokens = 0;
         while (!line.empty() && tokens < MaxTokensPerLine) {
             const std::size_t blank = line.find(' ');

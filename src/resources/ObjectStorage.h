@@ -3,9 +3,9 @@
  * (string lists, binary blocks). */
 #pragma once
 
+#include "core/GameError.h"
 #include "package/Streams.h"
 #include "resources/Persistent.h"
-#include "shell/GameError.h"
 
 #include <functional>
 #include <string>

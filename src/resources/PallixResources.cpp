@@ -1,5 +1,6 @@
 #include "resources/PallixResources.h"
 
+#include "core/Text.h"
 #include "package/PackageFiles.h"
 #include "resources/ObjectStorage.h"
 
@@ -19,19 +20,6 @@ tRegistry& Registry() {
     return *registry;
 }
 
-std::string TrimSpaces(const std::string& s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    const std::size_t last = s.find_last_not_of(' ');
-    return s.substr(first, last - first + 1);
-}
-
-char UpperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 /// Letters folded to upper case, then character codes; a prefix sorts first.
 int CompareNames(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
@@ -45,9 +33,6 @@ int CompareNames(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && CompareNames(a, b) == 0;
-}
 } // namespace
 
 void tResource::Publish(tPublisher<tResource>& p) {
@@ -75,7 +60,7 @@ void tResource::SetName(const std::string& value) {
     if (value == FName) {
         return;
     }
-    FName = TrimSpaces(value);
+    FName = std::string(TrimSpaces(value));
     Registry().Sorted = false;
 }
 
@@ -87,7 +72,7 @@ tResource* FindResource(const std::string& name) {
         });
         r.Sorted = true;
     }
-    const std::string wanted = TrimSpaces(name);
+    const std::string wanted(TrimSpaces(name));
     const std::size_t count = r.Resources.size();
     // Halving steps over a power-of-two span; indexes past the end count as greater names.
     std::ptrdiff_t s = 1;

@@ -24,8 +24,8 @@
  */
 #pragma once
 
+#include "core/GameError.h"
 #include "resources/Persistent.h"
-#include "shell/GameError.h"
 
 #include <memory>
 #include <string>

@@ -36,7 +36,7 @@
  */
 #pragma once
 
-#include "shell/GameError.h"
+#include "core/GameError.h"
 
 #include <concepts>
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "shell/Settings.h"
 
+#include "core/Text.h"
 #include "shell/GlobalsU.h"
 
 #include <algorithm>
@@ -22,13 +23,6 @@
 namespace {
 
 // Blanks and control characters count as white space at either end of a settings key or value.
-std::string_view TrimControl(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return s;
-}
 
 std::int32_t IntOr(std::string_view s, std::int32_t fallback) {
     std::int32_t v = 0;
@@ -40,9 +34,9 @@ std::int32_t IntOr(std::string_view s, std::int32_t fallback) {
 void ApplySettingsText(std::string_view text, tSettings& s) {
     ForEachLine(text, [&](std::string_view line) {
         const auto eq = line.find('=');
-        const std::string_view key = TrimControl(line.substr(0, eq));
+        const std::string_view key = TrimControls(line.substr(0, eq));
         const std::string_view value =
-            eq == std::string_view::npos ? std::string_view() : TrimControl(line.substr(eq + 1));
+            eq == std::string_view::npos ? std::string_view() : TrimControls(line.substr(eq + 1));
         if (key == "FullScreen") {
             s.FullScreen = IntOr(value, 1) != 0;
         } else if (key == "SoundVolume") {

@@ -1,5 +1,7 @@
 #include "shell/Unit1.h"
 
+#include "core/KeyCodes.h"
+#include "core/Tick.h"
 #include "graphics/PallixDib32.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
@@ -209,7 +211,7 @@ void TForm1::AppIdle(bool& Done) {
         ApplyDisplayMode();
     }
     Done = false;
-    const std::int64_t now = static_cast<std::int64_t>(FWindow.MultimediaTime() / 5u);
+    const std::int64_t now = static_cast<std::int64_t>(FWindow.MultimediaTime() / TickMs);
     std::int64_t n = now < LastTick ? 1 : now - LastTick;
     if (n > MaxTicksPerFrame)
         n = MaxTicksPerFrame;
@@ -217,7 +219,7 @@ void TForm1::AppIdle(bool& Done) {
     if (Game) {
         for (int k = 1; k <= n; ++k)
             Game->Update(static_cast<int>(n - k));
-        if (Game->State() == 9)
+        if (Game->State() == gsExit)
             Close();
         Game->Draw(BackBuffer);
     }
@@ -236,40 +238,40 @@ void TForm1::Timer1Timer() {
 bool TForm1::HoldsBack(int Key) const {
     // Alt is no game key; Ctrl is one only where the game shows its pointer (a menu key there), not
     // in play, where it jumps at once.
-    return Key == 18 || (Key == 17 && PointerVisible);
+    return Key == VkAlt || (Key == VkControl && PointerVisible);
 }
 
 void TForm1::PassPendingModifiers() {
     if (FPendingCtrl)
-        InputDevice->KeyPress(17);
+        InputDevice->KeyPress(VkControl);
     if (FPendingAlt)
-        InputDevice->KeyPress(18);
+        InputDevice->KeyPress(VkAlt);
     FPendingCtrl = FPendingAlt = false;
 }
 
 void TForm1::FormKeyDown(int& Key, tShiftState Shift) {
     const bool ctrl = (Shift & ssCtrl) != 0;
     const bool windowKeys =
-        (Key == 13 && Shift == ssAlt) || (ctrl && (Key == 'D' || Key == 'S' || Key == 'V'));
+        (Key == VkEnter && Shift == ssAlt) || (ctrl && (Key == 'D' || Key == 'S' || Key == 'V'));
     if (windowKeys) {
         // The window's own combination: neither of its keys reaches the screens.
         FPendingCtrl = FPendingAlt = false;
     } else if (HoldsBack(Key)) {
         // A modifier's press waits until it is known not to start a combination.
-        (Key == 17 ? FPendingCtrl : FPendingAlt) = true;
+        (Key == VkControl ? FPendingCtrl : FPendingAlt) = true;
     } else {
         PassPendingModifiers();
         InputDevice->KeyPress(Key);
     }
     switch (Key) {
-    case 13:
+    case VkEnter:
         if (Shift == ssAlt) {
             FullScreen = !FullScreen;
             ApplyDisplayMode();
         }
         break;
-    case 27:
-        if (!Game || Game->State() == 0 || Game->State() == 1 || Game->State() == 9)
+    case VkEscape:
+        if (!Game || Game->State() == gsStart || Game->State() == gsMenu || Game->State() == gsExit)
             Close();
         break;
     case 'D':
@@ -318,14 +320,14 @@ void TForm1::FormKeyDown(int& Key, tShiftState Shift) {
         break;
     }
     // Alt alone is swallowed, so no menu mode takes the next keys; the device records it.
-    if (Key == 18)
+    if (Key == VkAlt)
         Key = 0;
 }
 
 void TForm1::FormKeyUp(int Key) {
     // A modifier let go without a combination was a plain press after all.
-    bool& pending = Key == 17 ? FPendingCtrl : FPendingAlt;
-    if ((Key == 17 || Key == 18) && pending) {
+    bool& pending = Key == VkControl ? FPendingCtrl : FPendingAlt;
+    if ((Key == VkControl || Key == VkAlt) && pending) {
         pending = false;
         InputDevice->KeyPress(Key);
     }
@@ -333,14 +335,14 @@ void TForm1::FormKeyUp(int Key) {
 }
 
 void TForm1::FormMouseDown(int Button) {
-    if (Button == 1 || Button == 2 || Button == 4) {
+    if (Button == VkLeftButton || Button == VkRightButton || Button == VkMiddleButton) {
         PassPendingModifiers();
         InputDevice->KeyPress(Button);
     }
 }
 
 void TForm1::FormMouseUp(int Button) {
-    if (Button == 1 || Button == 2 || Button == 4)
+    if (Button == VkLeftButton || Button == VkRightButton || Button == VkMiddleButton)
         InputDevice->KeyRelease(Button);
 }
 
@@ -349,7 +351,7 @@ void TForm1::FormCloseQuery(bool& CanClose) {
         CanClose = true;
         return;
     }
-    Game->FadeTo(9, 0);
+    Game->FadeTo(gsExit, 0);
     CanClose = false;
 }
 

@@ -1,7 +1,7 @@
 /** @file TMMTimer: a periodic millisecond timer with a direct and a coalesced main-thread event. */
 #pragma once
 
-#include "shell/GameError.h"
+#include "core/GameError.h"
 #include "shell/MessageQueue.h"
 
 #include <atomic>

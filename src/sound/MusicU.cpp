@@ -1,7 +1,7 @@
 #include "sound/MusicU.h"
 
+#include "core/GameError.h"
 #include "package/PackageFiles.h"
-#include "shell/GameError.h"
 
 #include <cmath>
 #include <future>

@@ -1,8 +1,8 @@
 #include "sound/PallixSound.h"
 
+#include "core/RandomU.h"
 #include "graphics/PallixImages32.h"
 #include "package/PackageFiles.h"
-#include "physics/RandomU.h"
 #include "sound/FMODErrors.h"
 
 #include <algorithm>

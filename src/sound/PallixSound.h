@@ -2,8 +2,8 @@
  * the sample and module resources of definition files, and the effect volume. */
 #pragma once
 
+#include "core/GameError.h"
 #include "resources/PallixResources.h"
-#include "shell/GameError.h"
 #include "sound/Mixer.h"
 
 #include <memory>

@@ -2,6 +2,7 @@
 // every level entered through the map, the coin game, and free play from the title.
 #include "game/GameU.h"
 
+#include "core/RandomU.h"
 #include "graphics/NQN.h"
 #include "graphics/PallixFonts32.h"
 #include "graphics/PallixImages32.h"
@@ -14,7 +15,6 @@
 #include "levelsets/RuntimeCreatedResourcesU.h"
 #include "minigame/MiniGameU.h"
 #include "package/PackageFiles.h"
-#include "physics/RandomU.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
 #include "sound/MusicU.h"

@@ -1,6 +1,7 @@
 // The game's screens driven tick by tick with scripted input, on the built media package.
 #include "game/GameU.h"
 
+#include "core/RandomU.h"
 #include "game/MessageOverlayU.h"
 #include "game/PopupU.h"
 #include "graphics/NQN.h"
@@ -16,7 +17,6 @@
 #include "levelsets/RuntimeCreatedResourcesU.h"
 #include "minigame/MiniGameU.h"
 #include "package/PackageFiles.h"
-#include "physics/RandomU.h"
 #include "shell/InputU.h"
 #include "shell/Settings.h"
 #include "sound/MusicU.h"

@@ -1,4 +1,5 @@
 // Every level of the built media package played by the game's own kinds, when there is a package.
+#include "core/RandomU.h"
 #include "graphics/NQN.h"
 #include "graphics/PallixDib32.h"
 #include "graphics/PallixFonts32.h"
@@ -12,7 +13,6 @@
 #include "levelsets/ImageConstructorU.h"
 #include "levelsets/RuntimeCreatedResourcesU.h"
 #include "package/PackageFiles.h"
-#include "physics/RandomU.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
 #include "sound/MusicU.h"

@@ -3,6 +3,7 @@
  *  that the test places and poses by hand. */
 #pragma once
 
+#include "core/RandomU.h"
 #include "game/GameFixtures.h"
 #include "graphics/Bitmap32.h"
 #include "graphics/PallixFonts32.h"
@@ -12,7 +13,6 @@
 #include "level/PlayerU.h"
 #include "package/PackageFiles.h"
 #include "physics/ParticleU.h"
-#include "physics/RandomU.h"
 #include "physics/VerletU.h"
 #include "shell/GlobalsU.h"
 

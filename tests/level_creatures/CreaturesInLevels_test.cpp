@@ -1,6 +1,7 @@
 // The creatures of the game's own thirty levels, from the built media package: each level is played for
 // a while with the hero left standing where he lands, and the creatures must keep to their floors and
 // do their work.
+#include "core/RandomU.h"
 #include "graphics/NQN.h"
 #include "graphics/PallixFonts32.h"
 #include "graphics/PallixImages32.h"
@@ -12,7 +13,6 @@
 #include "levelsets/ImageConstructorU.h"
 #include "levelsets/RuntimeCreatedResourcesU.h"
 #include "package/PackageFiles.h"
-#include "physics/RandomU.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
 #include "sound/MusicU.h"

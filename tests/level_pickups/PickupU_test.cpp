@@ -5,6 +5,7 @@
 #include "level/PickupU.h"
 #include "level/PlayerU.h"
 
+#include "core/RandomU.h"
 #include "game/PopupU.h"
 #include "graphics/NQN.h"
 #include "graphics/PallixDib32.h"
@@ -14,7 +15,6 @@
 #include "levelsets/RuntimeCreatedResourcesU.h"
 #include "package/PackageFiles.h"
 #include "physics/ParticleU.h"
-#include "physics/RandomU.h"
 #include "physics/VerletU.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"

@@ -1,5 +1,6 @@
 // The hero in whole-level replays: a small map painted in code, the package's animations, scripted
 // input per tick and a fixed random seed, so every run is the same.
+#include "core/RandomU.h"
 #include "game/MessageOverlayU.h"
 #include "graphics/NQN.h"
 #include "graphics/PallixDib32.h"
@@ -13,7 +14,6 @@
 #include "levelsets/ImageConstructorU.h"
 #include "levelsets/RuntimeCreatedResourcesU.h"
 #include "package/PackageFiles.h"
-#include "physics/RandomU.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
 #include "sound/Mixer.h"

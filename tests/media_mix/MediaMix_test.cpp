@@ -6,8 +6,8 @@
 // must sit a little under the effects at the default volumes.
 #include "game/GameU.h"
 
+#include "core/RandomU.h"
 #include "minigame/MiniGameU.h"
-#include "physics/RandomU.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
 #include "sound/MusicU.h"

@@ -4,9 +4,9 @@
 // balloon alone would change the picture, is the share of the balloon that the player sees.
 #include "minigame/MiniGameU.h"
 
+#include "core/RandomU.h"
 #include "graphics/PallixDib32.h"
 #include "graphics/PallixSprites32.h"
-#include "physics/RandomU.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
 

@@ -2,10 +2,10 @@
  *  whose cursor the tests move. */
 #pragma once
 
+#include "core/RandomU.h"
 #include "game/GameFixtures.h"
 #include "graphics/PallixFonts32.h"
 #include "minigame/MiniGameU.h"
-#include "physics/RandomU.h"
 #include "shell/GlobalsU.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // runs and draws with the real pictures.
 #include "minigame/MiniGameU.h"
 
+#include "core/RandomU.h"
 #include "graphics/PallixDib32.h"
 #include "graphics/PallixFonts32.h"
 #include "graphics/PallixImages32.h"
 #include "graphics/PallixSprites32.h"
 #include "package/PackageFiles.h"
-#include "physics/RandomU.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
 #include "sound/PallixSound.h"

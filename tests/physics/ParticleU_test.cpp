@@ -1,8 +1,8 @@
 #include "physics/ParticleU.h"
 
+#include "core/RandomU.h"
 #include "graphics/PallixDib32.h"
 #include "graphics/PallixSprites32.h"
-#include "physics/RandomU.h"
 #include "resources/PallixResources.h"
 #include "sound/MixerSample.h"
 #include "sound/PallixSound.h"

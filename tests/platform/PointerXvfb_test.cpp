@@ -3,10 +3,10 @@
  *  keys, a real mouse movement must steer, and one key press on the title must move the selection by
  *  one and play its sound once. Windowed and in the letterboxed full screen. Run by
  *  pointer_xvfb_test.sh, which starts the X server. */
+#include "core/RandomU.h"
 #include "game/GameU.h"
 #include "level/LevelU.h"
 #include "level/PlayerU.h"
-#include "physics/RandomU.h"
 #include "platform/SdlApplication.h"
 #include "platform/SdlWindow.h"
 #include "shell/GlobalsU.h"

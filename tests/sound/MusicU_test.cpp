@@ -1,6 +1,6 @@
 #include "SoundFixtures.h"
 
-#include "physics/RandomU.h"
+#include "core/RandomU.h"
 #include "sound/MusicU.h"
 #include "sound/SampleDecoder.h"
 

@@ -1,7 +1,7 @@
 #include "SoundFixtures.h"
 
+#include "core/RandomU.h"
 #include "package/PackageFiles.h"
-#include "physics/RandomU.h"
 #include "platform/SdlAudio.h"
 #include "sound/FMODErrors.h"
 #include "sound/PallixSound.h"

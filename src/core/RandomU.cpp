@@ -1,4 +1,4 @@
-#include "physics/RandomU.h"
+#include "core/RandomU.h"
 
 #include <chrono>
 
