@@ -624,72 +624,20 @@ void tChick::Move() {
     if (X > 768) {
         X = 768;
     }
-
-    // Rescue at the balloon.
-    tplayer* hero = GetPlayer();
-    tBalloon* balloon = level->Balloon;
-    if (balloon != nullptr && Distance(balloon, 0, 0) < 32 && hero != nullptr && hero->IsActive()) {
-        Dead = true;
-        Target = {balloon->Target.X, balloon->Target.Y - 45};
-        AddEffect(std::make_unique<tCollectGlow>(50, X, Y - 10, Target.X, Target.Y));
-        Score += Value;
-        Append(std::make_unique<tVisualScore>(Value, X, Y - 30));
-        if (Value == 50) {
-            RewardSoundIndex = 0;
-        }
-        RewardSoundIndex += 1;
-        if (RewardSoundIndex > 5) {
-            RewardSoundIndex = 0;
-        }
-        if (auto* next = dynamic_cast<tChick*>(Follower)) {
-            next->Value = Value + 50;
-        }
-        PlayLevelSound(LevelSounds.RewardSounds[RewardSoundIndex]);
-        level->ChicksRescued += 1;
-    }
-
+    RescueAtBalloon(*level);
     if (!Following) {
-        tFloorWalker::Move();
-        tLevelEntity* tail = level->ChainTail;
-        if (tail != nullptr && tail != this && std::fabs(double(tail->Y) - Y) < 3 &&
-            std::fabs(double(tail->X) - X) < 32) {
-            AttachTo(tail);
-            level->ChainTail = this;
-        }
+        Wander(*level);
         return;
     }
     if (Leader == nullptr) {
         Detach();
     }
-
-    const double reach = double(FricketWalkSpeed) + 4;
     switch (FollowMode) {
     case cfFollowing:
-        FacingSide = X > Target.X ? -1 : 1;
-        Standing = reach >= std::fabs(double(X) - Target.X);
-        if (std::fabs(double(Leader->X) - X) > 40 && OnFloor) {
-            Target.X = Leader->X;
-        }
-        // More than 64 pixels below its leader: it cannot keep up.
-        if (double(Y) - Leader->Y > 64 && Leader->OnFloor) {
-            Detach();
-            FollowMode = cfFree;
-        }
-        SetMode(fmWalk);
+        FollowLeader();
         break;
     case cfJumpPending:
-        FacingSide = X > Target.X ? -1 : 1;
-        if (reach >= std::fabs(double(X) - Target.X)) {
-            if (std::fabs(double(Y) - Target.Y) > 10) {
-                Detach();
-            } else {
-                VY = -2;
-                FollowMode = cfJumping;
-                if (Follower != nullptr) {
-                    Follower->LeaderJumped(JumpFacing, X, Y);
-                }
-            }
-        }
+        WalkToJump();
         break;
     case cfJumping:
         FacingSide = JumpFacing;
@@ -697,29 +645,83 @@ void tChick::Move() {
     default:
         break;
     }
+    FallUnderHalfGravity();
+    if (!Standing) {
+        WalkOn();
+    }
+}
 
-    // Ground, under half gravity.
+void tChick::RescueAtBalloon(tLevel& Level) {
+    tplayer* hero = GetPlayer();
+    tBalloon* balloon = Level.Balloon;
+    if (balloon == nullptr || Distance(balloon, 0, 0) >= 32 || hero == nullptr || !hero->IsActive()) {
+        return;
+    }
+    Dead = true;
+    Target = {balloon->Target.X, balloon->Target.Y - 45};
+    AddEffect(std::make_unique<tCollectGlow>(50, X, Y - 10, Target.X, Target.Y));
+    Score += Value;
+    Append(std::make_unique<tVisualScore>(Value, X, Y - 30));
+    if (Value == 50) {
+        RewardSoundIndex = 0;
+    }
+    RewardSoundIndex += 1;
+    if (RewardSoundIndex > 5) {
+        RewardSoundIndex = 0;
+    }
+    if (auto* next = dynamic_cast<tChick*>(Follower)) {
+        next->Value = Value + 50;
+    }
+    PlayLevelSound(LevelSounds.RewardSounds[RewardSoundIndex]);
+    Level.ChicksRescued += 1;
+}
+
+void tChick::Wander(tLevel& Level) {
+    tFloorWalker::Move();
+    tLevelEntity* tail = Level.ChainTail;
+    if (tail != nullptr && tail != this && std::fabs(double(tail->Y) - Y) < 3 &&
+        std::fabs(double(tail->X) - X) < 32) {
+        AttachTo(tail);
+        Level.ChainTail = this;
+    }
+}
+
+double tChick::Reach() {
+    return double(FricketWalkSpeed) + 4;
+}
+
+void tChick::FollowLeader() {
+    FacingSide = X > Target.X ? -1 : 1;
+    Standing = Reach() >= std::fabs(double(X) - Target.X);
+    if (std::fabs(double(Leader->X) - X) > 40 && OnFloor) {
+        Target.X = Leader->X;
+    }
+    // More than 64 pixels below its leader: it cannot keep up.
+    if (double(Y) - Leader->Y > 64 && Leader->OnFloor) {
+        Detach();
+        FollowMode = cfFree;
+    }
+    SetMode(fmWalk);
+}
+
+void tChick::WalkToJump() {
+    FacingSide = X > Target.X ? -1 : 1;
+    if (Reach() < std::fabs(double(X) - Target.X)) {
+        return;
+    }
+    if (std::fabs(double(Y) - Target.Y) > 10) {
+        Detach();
+        return;
+    }
+    VY = -2;
+    FollowMode = cfJumping;
+    if (Follower != nullptr) {
+        Follower->LeaderJumped(JumpFacing, X, Y);
+    }
+}
+
+void tChick::FallUnderHalfGravity() {
     const float g = Gravity / 2;
-    auto land = [this] {
-        if (VY > 2.1) {
-            AddEffect(std::make_unique<tSimpleParticleSystem>(250, X, Y, 0.0f));
-            Dead = true;
-            PlayLevelSound(LevelSounds.EggSplatSound);
-        }
-        VY = 0;
-        OnFloor = true;
-        if (FollowMode == cfJumping) {
-            FollowMode = cfFollowing;
-            // The chick behind repeats this jump and measures its own landing against this one.
-            if (Follower != nullptr) {
-                Follower->LeaderLanded();
-            }
-            if (std::fabs(double(LandingY) - Y) > 16) {
-                Detach();
-                FollowMode = cfFree;
-            }
-        }
-    };
     if (!GroundUnder(X, Y)) {
         if (OnFloor && Solid(X, Y + 4)) {
             Y += 1;
@@ -727,13 +729,13 @@ void tChick::Move() {
             OnFloor = false;
             VY += g;
             if (VY > 0 && GroundUnder(X, Y + VY)) {
-                land();
+                Land();
             }
         }
     } else if (!OnFloor) {
         VY += g;
         if (VY > 0 && ComeOutOfGround()) {
-            land();
+            Land();
         }
     } else {
         // Steps of one or two pixels are climbed; a rise of three or more is not.
@@ -749,14 +751,35 @@ void tChick::Move() {
         }
     }
     Y += VY;
+}
 
-    if (!Standing) {
-        if (OnFloor) {
-            X += 2 * FricketWalkSpeed * FacingSide;
-            (FacingSide == -1 ? WalkLeftAnimation : WalkRightAnimation)->Advance(1);
-        } else {
-            X += 3 * FricketWalkSpeed * FacingSide;
+void tChick::Land() {
+    if (VY > 2.1) {
+        AddEffect(std::make_unique<tSimpleParticleSystem>(250, X, Y, 0.0f));
+        Dead = true;
+        PlayLevelSound(LevelSounds.EggSplatSound);
+    }
+    VY = 0;
+    OnFloor = true;
+    if (FollowMode == cfJumping) {
+        FollowMode = cfFollowing;
+        // The chick behind repeats this jump and measures its own landing against this one.
+        if (Follower != nullptr) {
+            Follower->LeaderLanded();
         }
+        if (std::fabs(double(LandingY) - Y) > 16) {
+            Detach();
+            FollowMode = cfFree;
+        }
+    }
+}
+
+void tChick::WalkOn() {
+    if (OnFloor) {
+        X += 2 * FricketWalkSpeed * FacingSide;
+        (FacingSide == -1 ? WalkLeftAnimation : WalkRightAnimation)->Advance(1);
+    } else {
+        X += 3 * FricketWalkSpeed * FacingSide;
     }
 }
 

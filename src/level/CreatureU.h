@@ -165,6 +165,24 @@ public:
     void LeaderLanded() override;
     void AttachTo(tLevelEntity* NewLeader) override;
     void Detach() override;
+
+private:
+    /// Delivered when it reaches the balloon while the hero plays: points, a glow and a reward sound.
+    void RescueAtBalloon(tLevel& Level);
+    /// Free: walks like a frog and joins the chain when it meets the chain's tail.
+    void Wander(tLevel& Level);
+    /// How close to its target a following chick stops.
+    static double Reach();
+    /// Following: walks after its leader; drops out when it falls too far behind.
+    void FollowLeader();
+    /// The leader jumped: walks to the spot and jumps there too, or drops out if it is at another height.
+    void WalkToJump();
+    /// Gravity at half strength, landing, and steps of up to two pixels climbed.
+    void FallUnderHalfGravity();
+    /// Too hard a landing splats it; landing from a repeated jump ends the jump.
+    void Land();
+    /// The step of this tick in its facing, faster in the air.
+    void WalkOn();
 };
 
 /// Registers the creature classes for creation by name.

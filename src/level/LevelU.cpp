@@ -222,17 +222,53 @@ void tLevel::SpawnEntities() {
 // One tick -------------------------------------------------------------------------------------------
 
 void tLevel::Update() {
+    StartTick();
+    PointerVisible = Popup != nullptr;
+    SlideLetterRow();
+    // The level stands still while a popup is open (after its first ticks).
+    if (Popup != nullptr && Ticks > PopupGraceTicks) {
+        UpdatePopup();
+        return;
+    }
+    if (InputDevice->Pressed[VkEscape]) {
+        OpenQuitQuery();
+    }
+    if (Player == nullptr) {
+        FindPlayer();
+    }
+    CountEndTicks();
+    MoveWorld();
+    switch (LevelType) {
+    case ltChickRescue:
+        EndChickRescue();
+        break;
+    case ltBossRound:
+        DropTomatoes();
+        break;
+    case ltBonusRound:
+        RunBonusClock();
+        break;
+    default:
+        break;
+    }
+    // Any key, as the prompt says; the pause keys pause, and Esc has opened the quit question above.
+    if (AwaitsRestartKey() && InputDevice->AnyKey && !InputDevice->Pressed[VkP] &&
+        !InputDevice->Pressed[VkPause]) {
+        Reset(false);
+    }
+}
+
+void tLevel::StartTick() {
     MakeCurrent();
     Ticks += 1;
-
     LastCrateCount = CrateCount;
     CrateCount = 0;
     PreviousChickCount = ChickCount;
     ChickCount = 0;
     PineappleCount = 0;
+}
 
-    PointerVisible = Popup != nullptr;
-
+void tLevel::SlideLetterRow() {
     if (LetterFlashTimer > 0) {
         LetterFlashTimer -= 1;
     }
@@ -241,44 +277,45 @@ void tLevel::Update() {
         LetterHudPos[i].X = EaseLetter(LetterHudPos[i].X, target.X);
         LetterHudPos[i].Y = EaseLetter(LetterHudPos[i].Y, target.Y);
     }
+}
 
-    // The level stands still while a popup is open (after its first ticks).
-    if (Popup != nullptr && Ticks > PopupGraceTicks) {
-        Popup->Update();
-        if (Popup->Phase == PopupClosed) {
-            if (dynamic_cast<tQuitQueryPopup*>(Popup.get()) != nullptr) {
-                if (Popup->Result == 2) {
-                    QuitRequested = true;
-                }
-            } else if (SpellHelpOpen) {
-                ShowLetterHelp = false;
-            } else if (Popup->Result == 2 && ValidLevelType(LevelType)) {
-                ShowRoundHelp[LevelType] = false;
-            }
-            ClosePopup();
-        }
+void tLevel::UpdatePopup() {
+    Popup->Update();
+    if (Popup->Phase != PopupClosed) {
         return;
     }
-
-    if (InputDevice->Pressed[VkEscape]) {
-        ClosePopup();
-        Popup = std::make_unique<tQuitQueryPopup>();
-        Popup->SetPosition({400, 260});
+    if (dynamic_cast<tQuitQueryPopup*>(Popup.get()) != nullptr) {
+        if (Popup->Result == 2) {
+            QuitRequested = true;
+        }
+    } else if (SpellHelpOpen) {
+        ShowLetterHelp = false;
+    } else if (Popup->Result == 2 && ValidLevelType(LevelType)) {
+        ShowRoundHelp[LevelType] = false;
     }
+    ClosePopup();
+}
 
+void tLevel::OpenQuitQuery() {
+    ClosePopup();
+    Popup = std::make_unique<tQuitQueryPopup>();
+    Popup->SetPosition({400, 260});
+}
+
+void tLevel::CountEndTicks() {
     if (Player == nullptr) {
-        FindPlayer();
+        return;
     }
-    if (Player != nullptr) {
-        if (Player->State == psDead) {
-            EndTicks += 1;
-        }
-        if (Player->IsEnded()) {
-            EndTicks += 1;
-            Completed = EndTicks > EndHoldTicks;
-        }
+    if (Player->State == psDead) {
+        EndTicks += 1;
     }
+    if (Player->IsEnded()) {
+        EndTicks += 1;
+        Completed = EndTicks > EndHoldTicks;
+    }
+}
 
+void tLevel::MoveWorld() {
     SetParticleCollisionMap(AttributeMap.get());
     Bodies->StepAll();
 
@@ -306,41 +343,40 @@ void tLevel::Update() {
     SetCurrentEffectList(Effects.get());
     Effects->RemoveFinished();
     RemoveDead();
+}
 
-    if (LevelType == ltChickRescue && Player != nullptr && Player->IsActive() && ChickCount == 0) {
+void tLevel::EndChickRescue() {
+    if (Player != nullptr && Player->IsActive() && ChickCount == 0) {
         Player->SetState(ChicksRescued > 0 ? psHappy : psSad);
         Succeed();
     }
+}
 
-    if (LevelType == ltBossRound) {
-        if (TomatoTimer > 0) {
-            TomatoTimer -= 1;
-        } else if (Entities.size() < 20) {
-            if (std::unique_ptr<tLevelEntity> tomato = CreateLevelEntity("tTomato")) {
-                Add(std::move(tomato));
-            }
-            TomatoTimer = RandomInt(500) + 500;
+void tLevel::DropTomatoes() {
+    if (TomatoTimer > 0) {
+        TomatoTimer -= 1;
+    } else if (Entities.size() < 20) {
+        if (std::unique_ptr<tLevelEntity> tomato = CreateLevelEntity("tTomato")) {
+            Add(std::move(tomato));
         }
+        TomatoTimer = RandomInt(500) + 500;
     }
+}
 
-    if (LevelType == ltBonusRound && Player != nullptr) {
-        if (Player->IsActive()) {
-            BonusTimer -= 1;
-        }
-        if (!Player->IsEnded() && (PineappleCount == 0 || BonusTimer <= 0)) {
-            Player->SetState(PineappleCount == 0 ? psHappy : psSad);
-            Succeed();
-        }
-        // The time left pays only for a round won, not after a death.
-        if (EndTicks == EndHoldTicks && Player->State == psHappy) {
-            Score += (BonusTimer / TicksPerSecond) * 100;
-        }
+void tLevel::RunBonusClock() {
+    if (Player == nullptr) {
+        return;
     }
-
-    // Any key, as the prompt says; the pause keys pause, and Esc has opened the quit question above.
-    if (AwaitsRestartKey() && InputDevice->AnyKey && !InputDevice->Pressed[VkP] &&
-        !InputDevice->Pressed[VkPause]) {
-        Reset(false);
+    if (Player->IsActive()) {
+        BonusTimer -= 1;
+    }
+    if (!Player->IsEnded() && (PineappleCount == 0 || BonusTimer <= 0)) {
+        Player->SetState(PineappleCount == 0 ? psHappy : psSad);
+        Succeed();
+    }
+    // The time left pays only for a round won, not after a death.
+    if (EndTicks == EndHoldTicks && Player->State == psHappy) {
+        Score += (BonusTimer / TicksPerSecond) * 100;
     }
 }
 

@@ -157,6 +157,25 @@ private:
     void ClearEntities();
     /// Frees the popup, if any.
     void ClosePopup();
+    // The steps of Update, in their order.
+    /// Makes this the current level, counts the tick and clears the counts the entities fill in.
+    void StartTick();
+    /// The HUD's letter row eases into view while LetterFlashTimer runs, and out of it afterwards.
+    void SlideLetterRow();
+    /// The open popup's tick; when it has closed, its answer is kept and it is freed.
+    void UpdatePopup();
+    /// Esc: the quit question, in place of any other popup.
+    void OpenQuitQuery();
+    /// Ticks since the hero died or struck an end pose; Completed once the pose has been held.
+    void CountEndTicks();
+    /// The bodies, then every entity in depth order, then the effects; the dead and the finished go.
+    void MoveWorld();
+    /// ChickRescue: over once no chick is left, happily if one was rescued.
+    void EndChickRescue();
+    /// BossRound: a new tomato every 500 to 999 ticks while the list has room.
+    void DropTomatoes();
+    /// BonusRound: the clock runs while the hero plays; time left pays when the round is won.
+    void RunBonusClock();
 };
 
 /// The level that last loaded, reset, updated or drew; null when there is none.

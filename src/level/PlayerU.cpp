@@ -261,7 +261,6 @@ void tplayer::Move() {
 }
 
 bool tplayer::NormalTick(float WalkAccel, bool FastFall, float& Advance) {
-    tLevel* level = CurrentLevel();
     if (Carrier != nullptr) {
         Carrier->CarryPlayer(this);
         return false;
@@ -269,124 +268,168 @@ bool tplayer::NormalTick(float WalkAccel, bool FastFall, float& Advance) {
     if (IsEnded()) {
         Safe = true;
     }
+    // One state can lead into the next within the tick (the slide ends on the vine and climbs on).
     if (State == psInBalloon) {
-        Advance = 0;
-        TryJump();
+        RideBalloon(Advance);
     }
     if (State == psTurn && Animation->IsFinished()) {
-        SetState(psWalk);
-        Animation->SetAnimationposition(0);
-        Facing = -Facing;
+        FinishTurn();
     }
     if (State == psSlide) {
-        Y += 1;
-        Advance = 2;
-        if (Animation->IsFinished()) {
-            SetState(psClimb);
-            Facing = -Facing;
-        }
-        float x = X;
-        if (level == nullptr || !level->FindVine(x, 0, Y)) {
-            SetState(psJump);
-        }
-        X = x;
-        TryJump();
+        SlideDownVine(Advance);
     }
     if (State == psClimb) {
-        VY = 0;
-        VX = 0;
-        Advance = 0;
-        if (UpHeld && level != nullptr && level->FindVine(X, 0, static_cast<float>(Y + HitRect.Top - 1.0))) {
-            Y -= 1;
-            Advance = 1;
-        }
-        if (DownHeld) {
-            SetState(psSlide);
-            Advance = 2;
-        }
-        TryJump();
+        ClimbVine(Advance);
     }
     const float g = JumpHold > 0 ? Gravity / 2 : Gravity;
     if (State == psWalk || State == psJump || State == 4 || State == psTurn || State == psStop) {
-        VX *= 0.97f;
-        if (LeftHeld) {
-            if (OnFloor && State != psTurn) {
-                if (Facing == -1 || VX >= 0.5f) {
-                    SetState(psWalk);
-                } else {
-                    SetState(psTurn);
-                    Animation->SetAnimationposition(0);
-                }
-            }
-            VX = static_cast<float>(VX - WalkAccel * 0.03);
-            if (State == psJump) {
-                Facing = -1;
-            }
-        }
-        if (RightHeld) {
-            if (OnFloor && State != psTurn) {
-                if (Facing == 1 || VX <= -0.5f) {
-                    SetState(psWalk);
-                } else {
-                    SetState(psTurn);
-                    Animation->SetAnimationposition(0);
-                }
-            }
-            VX = static_cast<float>(VX + WalkAccel * 0.03);
-            if (State == psJump) {
-                Facing = 1;
-            }
-        }
-        if (!LeftHeld && !RightHeld && OnFloor) {
-            if (State == psWalk) {
-                if (Animation->Animationposition() < 1) {
-                    SetState(psStop);
-                }
-            } else if (State != psTurn) {
-                SetState(psStop);
-            }
-        }
-        X += VX;
-        if (X < 32) {
-            X = 32;
-        }
-        if (X > 768) {
-            X = 768;
-        }
-        if (GroundBelow(X, Y)) {
-            if (OnFloor) {
-                if (IsSolidAt(X, Y - 1)) {
-                    Y -= 1;
-                }
-                if (!IsSolidAt(X, Y) && IsSolidAt(X, Y + 1)) {
-                    Y += 1;
-                }
-            } else {
-                VY += g;
-                if (VY > 0) {
-                    ComeOutOfGround();
-                }
-            }
-        } else if (OnFloor && IsSolidAt(X, Y + 4)) {
-            Y += 1;
-        } else {
-            OnFloor = false;
-            VY += g;
-            if (VY > 0 && GroundBelow(X, Y + VY)) {
-                VY = 0;
-                OnFloor = true;
-                JumpHold = 0;
-            }
-        }
+        SteerWalk(WalkAccel);
+        WalkAndFall(g);
     }
     if (OnFloor) {
-        if (FastFall) {
-            SpawnDust(3);
-            PlayLevelSound(LevelSounds.TolvekLandSound);
-        }
-        TryJump();
+        Land(FastFall);
     }
-    // Catching a vine in the air; each successful look moves him onto the vine's column.
+    CatchVine();
+    CountDownJumpHold();
+    DebugString = OnFloor ? "Onfloor" : "In Space";
+    ApplyVerticalSpeed();
+    if (State == psThrow) {
+        ThrowTomato();
+    }
+    CheckHazards();
+    return true;
+}
+
+void tplayer::RideBalloon(float& Advance) {
+    Advance = 0;
+    TryJump(); // does nothing here: the balloon starts the jump when it lands
+}
+
+void tplayer::FinishTurn() {
+    SetState(psWalk);
+    Animation->SetAnimationposition(0);
+    Facing = -Facing;
+}
+
+void tplayer::SlideDownVine(float& Advance) {
+    tLevel* level = CurrentLevel();
+    Y += 1;
+    Advance = 2;
+    if (Animation->IsFinished()) {
+        SetState(psClimb);
+        Facing = -Facing;
+    }
+    float x = X;
+    if (level == nullptr || !level->FindVine(x, 0, Y)) {
+        SetState(psJump);
+    }
+    X = x;
+    TryJump();
+}
+
+void tplayer::ClimbVine(float& Advance) {
+    tLevel* level = CurrentLevel();
+    VY = 0;
+    VX = 0;
+    Advance = 0;
+    if (UpHeld && level != nullptr && level->FindVine(X, 0, static_cast<float>(Y + HitRect.Top - 1.0))) {
+        Y -= 1;
+        Advance = 1;
+    }
+    if (DownHeld) {
+        SetState(psSlide);
+        Advance = 2;
+    }
+    TryJump();
+}
+
+void tplayer::SteerWalk(float WalkAccel) {
+    VX *= 0.97f;
+    if (LeftHeld) {
+        if (OnFloor && State != psTurn) {
+            if (Facing == -1 || VX >= 0.5f) {
+                SetState(psWalk);
+            } else {
+                SetState(psTurn);
+                Animation->SetAnimationposition(0);
+            }
+        }
+        VX = static_cast<float>(VX - WalkAccel * 0.03);
+        if (State == psJump) {
+            Facing = -1;
+        }
+    }
+    if (RightHeld) {
+        if (OnFloor && State != psTurn) {
+            if (Facing == 1 || VX <= -0.5f) {
+                SetState(psWalk);
+            } else {
+                SetState(psTurn);
+                Animation->SetAnimationposition(0);
+            }
+        }
+        VX = static_cast<float>(VX + WalkAccel * 0.03);
+        if (State == psJump) {
+            Facing = 1;
+        }
+    }
+    if (!LeftHeld && !RightHeld && OnFloor) {
+        if (State == psWalk) {
+            if (Animation->Animationposition() < 1) {
+                SetState(psStop);
+            }
+        } else if (State != psTurn) {
+            SetState(psStop);
+        }
+    }
+}
+
+void tplayer::WalkAndFall(float Pull) {
+    X += VX;
+    if (X < 32) {
+        X = 32;
+    }
+    if (X > 768) {
+        X = 768;
+    }
+    if (GroundBelow(X, Y)) {
+        if (OnFloor) {
+            if (IsSolidAt(X, Y - 1)) {
+                Y -= 1;
+            }
+            if (!IsSolidAt(X, Y) && IsSolidAt(X, Y + 1)) {
+                Y += 1;
+            }
+        } else {
+            VY += Pull;
+            if (VY > 0) {
+                ComeOutOfGround();
+            }
+        }
+    } else if (OnFloor && IsSolidAt(X, Y + 4)) {
+        Y += 1;
+    } else {
+        OnFloor = false;
+        VY += Pull;
+        if (VY > 0 && GroundBelow(X, Y + VY)) {
+            VY = 0;
+            OnFloor = true;
+            JumpHold = 0;
+        }
+    }
+}
+
+void tplayer::Land(bool FastFall) {
+    if (FastFall) {
+        SpawnDust(3);
+        PlayLevelSound(LevelSounds.TolvekLandSound);
+    }
+    TryJump();
+}
+
+void tplayer::CatchVine() {
+    tLevel* level = CurrentLevel();
+    // Each successful look moves him onto the vine's column.
     if (State >= psWalk && State <= psDead && !OnFloor && VY > -1 && level != nullptr) {
         const int half = LeftHeld || RightHeld ? 2 : 16;
         if (level->FindVine(X, half, Y) && level->FindVine(X, 0, Y + HitRect.Top)) {
@@ -394,13 +437,18 @@ bool tplayer::NormalTick(float WalkAccel, bool FastFall, float& Advance) {
             RecenterPointer = true;
         }
     }
+}
+
+void tplayer::CountDownJumpHold() {
     if (JumpHold > 0) {
         JumpHold -= 1;
         if (!Held(VkSpace) && !Held(VkControl) && !Held(VkLeftButton)) {
             JumpHold = 0;
         }
     }
-    DebugString = OnFloor ? "Onfloor" : "In Space";
+}
+
+void tplayer::ApplyVerticalSpeed() {
     if (OnFloor) {
         VY = 0;
     }
@@ -408,26 +456,26 @@ bool tplayer::NormalTick(float WalkAccel, bool FastFall, float& Advance) {
         VY = MaxFallSpeed;
     }
     Y += VY;
-    if (State == psThrow) {
-        tBrute* boss = level != nullptr ? level->Boss : nullptr;
-        // A round with tomatoes always has its boss; without one there is nothing to aim at.
-        if (boss != nullptr) {
-            const bool bossRight = boss->X >= X;
-            Facing = bossRight ? 1 : -1;
-            if (HoldingTomato && Animation->Animationposition() > 3) {
-                HoldingTomato = false;
-                auto tomato = std::make_unique<tFlyingTomato>();
-                tomato->X = bossRight ? X + 32 : X - 32;
-                tomato->Y = Y - 35;
-                level->Add(std::move(tomato));
-            }
-        }
-        if (Animation->IsFinished()) {
-            SetState(psStop);
+}
+
+void tplayer::ThrowTomato() {
+    tLevel* level = CurrentLevel();
+    tBrute* boss = level != nullptr ? level->Boss : nullptr;
+    // A round with tomatoes always has its boss; without one there is nothing to aim at.
+    if (boss != nullptr) {
+        const bool bossRight = boss->X >= X;
+        Facing = bossRight ? 1 : -1;
+        if (HoldingTomato && Animation->Animationposition() > 3) {
+            HoldingTomato = false;
+            auto tomato = std::make_unique<tFlyingTomato>();
+            tomato->X = bossRight ? X + 32 : X - 32;
+            tomato->Y = Y - 35;
+            level->Add(std::move(tomato));
         }
     }
-    CheckHazards();
-    return true;
+    if (Animation->IsFinished()) {
+        SetState(psStop);
+    }
 }
 
 void tplayer::ComeOutOfGround() {

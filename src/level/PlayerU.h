@@ -97,6 +97,28 @@ private:
     void TryJump();
     /// The tick of every playing state; false when a pelican carries him (Move ends at once).
     bool NormalTick(float WalkAccel, bool FastFall, float& Advance);
+    /// In the basket: no animation, no jump of his own.
+    void RideBalloon(float& Advance);
+    /// The turn animation has ended: walking on, facing the other way.
+    void FinishTurn();
+    /// Down the vine; at the end of the slide animation he hangs on, facing the other way.
+    void SlideDownVine(float& Advance);
+    /// On the vine: up while held and the vine goes on above, down into a slide.
+    void ClimbVine(float& Advance);
+    /// Walking and in the air: the controls accelerate him and pick walk, turn or stop.
+    void SteerWalk(float WalkAccel);
+    /// Walking and in the air: the step sideways, then the floor under him or the fall under Pull.
+    void WalkAndFall(float Pull);
+    /// On the floor: dust and a thud after a fast fall, and the next jump.
+    void Land(bool FastFall);
+    /// Falling past a vine, he grabs it.
+    void CatchVine();
+    /// Reduced gravity lasts while a jump control stays held.
+    void CountDownJumpHold();
+    /// Y moves by VY, which stands still on the floor and is held below the top falling speed.
+    void ApplyVerticalSpeed();
+    /// The tomato leaves his hand towards the boss part-way through the throw.
+    void ThrowTomato();
     void MoveWhileDead();
     /// Falling with his feet inside solid ground: onto its top, or out of its side.
     void ComeOutOfGround();
