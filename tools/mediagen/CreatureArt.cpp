@@ -12,6 +12,13 @@ const char* const Group = "Creatures";
 
 enum class FrogKind { Plain, Ninja, Archer };
 
+/// Where one foot of a frog is, from his anchor, when he is posed rather than walking.
+struct FrogFoot {
+    double X = 0;    ///< ahead (+) or behind (-) the anchor, seen from the side
+    double Lift = 0; ///< off the ground, pixels
+    double Toe = 0;  ///< the foot's tip turned down (+) or up (-), radians
+};
+
 /// How a frog stands: side 1 is seen from the side facing right, 0 from the front.
 struct FrogLook {
     FrogKind Kind = FrogKind::Plain;
@@ -23,31 +30,39 @@ struct FrogLook {
     bool Dizzy = false;
     double Bow = -1; ///< archer: -1 bow lowered; 0 .. 1 aimed and drawn; 2 just loosed
     bool Arrow = false;
-    double Stride = -1; ///< walking, seen from the side: the phase of the stride in radians; < 0 stands
+    double Stride = -1; ///< walking, seen from the side: the phase of the stride in radians; < 0 posed
+    /// Posed (not walking): the near and the far foot.
+    FrogFoot Near{5, 0, 0}, Far{-5, 0, 0};
+    double HandDx = 0, HandDy = 0; ///< the near hand moved from where it hangs
 };
 
-/// One leg of a frog walking to the right: a thick thigh from the hip, the knee bent forward, a long
-/// foot with its toes ahead. The foot's heel is at foot; lift raises it as it swings through.
-void FrogLeg(cairo_t* cr, const CastPalette& pal, Rgba skin, Point hip, Point foot, double lift) {
+/// One leg of a frog facing right, seen from the side (side 1) or turned towards the viewer (side
+/// down to 0): a thick thigh from the hip, the knee bent forward, a long foot with its toes ahead. The
+/// foot's heel is at foot; toe turns its tip down (+) or up (-).
+void FrogLeg(cairo_t* cr, const CastPalette& pal, Rgba skin, Point hip, Point foot, double toe, double side) {
     Rgba outline = pal["outline"];
     // A frog's knee points forward, whichever way the foot has gone; the haunch is a round mass at the
-    // hip.
-    Point knee{hip.first + 6 + (foot.first - hip.first) * 0.45, Lerp(hip.second, foot.second, 0.4)};
+    // hip. Turned towards the viewer the knee comes round to the outside of the leg.
+    const double out = (1 - side) * (hip.first > foot.first ? -1 : 1);
+    Point knee{hip.first + 6 * side + 4 * out + (foot.first - hip.first) * 0.45,
+               Lerp(hip.second, foot.second, 0.4)};
     Limb(cr, {knee, {Lerp(knee.first, foot.first, 0.5), Lerp(knee.second, foot.second, 0.5) + 0.5}, foot},
          5.5, skin, 1.7);
     Ellipse(cr, Lerp(hip.first, knee.first, 0.4), Lerp(hip.second, knee.second, 0.4), 7.8, 5.6);
     FillRound(cr, skin, hip.first, hip.second, 8.5, hip.first - 2, hip.second - 3);
     Outline(cr, 1.7, outline);
-    // The foot, its toes pointing the way he goes, tipped up as it leaves the ground.
+    // The foot, its toes pointing the way he looks, shorter as it turns towards the viewer.
+    const double len = 7.5 * (0.45 + 0.55 * side);
     cairo_save(cr);
-    cairo_translate(cr, foot.first + 3, foot.second + 0.5);
-    cairo_rotate(cr, -0.06 * lift);
-    Ellipse(cr, 0, 0, 7.5, 2.9);
-    FillRound(cr, Lighter(skin, 0.05), 0, 0, 7.5, -2, -1.5);
+    cairo_translate(cr, foot.first + 3 * side, foot.second + 0.5);
+    cairo_rotate(cr, toe);
+    Ellipse(cr, 0, 0, len, 2.9);
+    FillRound(cr, Lighter(skin, 0.05), 0, 0, len, -2, -1.5);
     Outline(cr, 1.5, outline);
     for (int t = 0; t < 2; ++t) {
-        Ellipse(cr, 6 - t * 1.5, -0.8 + t * 1.6, 1.6, 1.4);
-        FillRound(cr, Lighter(skin, 0.12), 6 - t * 1.5, -0.8 + t * 1.6, 1.6, 5, -1.5);
+        const double tx = len - 1.5 - t * 1.5 * side + (t ? -1 : 1) * (1 - side) * 2;
+        Ellipse(cr, tx, -0.8 + t * 1.6, 1.6, 1.4);
+        FillRound(cr, Lighter(skin, 0.12), tx, -0.8 + t * 1.6, 1.6, tx - 1, -1.5);
         Outline(cr, 1, outline);
     }
     cairo_restore(cr);
@@ -172,35 +187,27 @@ void Frog(cairo_t* cr, const CastPalette& pal, const FrogLook& f) {
         cairo_restore(cr);
     }
 
-    // Walking in profile: the far leg behind the body, the near one drawn over it below.
-    bool striding = f.Stride >= 0 && s >= 0.5;
-    auto strideLeg = [&](bool nearLeg) {
-        double p = f.Stride + (nearLeg ? 0 : M_PI);
-        double footX = cx + 1 + 11 * std::cos(p), lift = 7 * std::max(0.0, -std::sin(p));
-        Point hip{cx - 4 + (nearLeg ? 2 : -1), cy + ry * 0.62};
+    // The legs in profile: the far leg behind the body, the near one drawn over it below. Walking,
+    // the stride places the feet; posed, Near and Far do. Turned towards the viewer the near leg
+    // comes round to the left of the body and the far one to the right.
+    const bool striding = f.Stride >= 0 && s >= 0.5;
+    auto leg = [&](bool nearLeg) {
+        FrogFoot ft = nearLeg ? f.Near : f.Far;
+        if (striding) {
+            const double p = f.Stride + (nearLeg ? 0 : M_PI);
+            ft.X = 1 + 11 * std::cos(p);
+            ft.Lift = 7 * std::max(0.0, -std::sin(p));
+            ft.Toe = -0.06 * ft.Lift;
+        }
+        const double spread = (1 - s) * 8 * (nearLeg ? -1 : 1);
+        const double footX = cx + ft.X * s + spread;
+        Point hip{cx - 4 * s + (nearLeg ? 2 : -1) * s + spread * 0.8, cy + ry * 0.62};
         // The body leans by Tilt about the anchor; a foot on the ground stays level with it.
-        double groundY = -(footX + 3) * std::tan(f.Tilt);
-        FrogLeg(cr, pal, nearLeg ? skin : Darker(skin, 0.18), hip, {footX, groundY - 3.5 - lift}, lift);
+        const double groundY = -(footX + 3) * std::tan(f.Tilt);
+        FrogLeg(cr, pal, nearLeg ? skin : Darker(skin, 0.18), hip, {footX, groundY - 3.5 - ft.Lift},
+                ft.Toe - f.Tilt * (ft.Lift > 0 ? 0 : 1), s);
     };
-    if (striding)
-        strideLeg(false);
-
-    // Legs: thighs behind the body, feet flat on the ground.
-    double legs[2] = {Lerp(-10, -7, s) + 7 * f.Step, Lerp(10, 8, s) - 7 * f.Step};
-    for (int i = 0; i < 2 && !striding; ++i) {
-        double x = legs[i];
-        Rgba c = (s > 0.5 && i == 0) ? Darker(skin, 0.15) : skin;
-        Ellipse(cr, x * 0.8 + cx * 0.2, -8 - f.Lift * 0.6, 8, 7.5);
-        FillRound(cr, c, x, -8 - f.Lift * 0.6, 8, x - 2, -11);
-        Outline(cr, 1.8, outline);
-    }
-    for (int i = 0; i < 2 && !striding; ++i) {
-        double x = legs[i];
-        double up = f.Lift * (i == 0 ? std::max(0.0, f.Step) : std::max(0.0, -f.Step));
-        Ellipse(cr, x + 3 * s + (s < 0.5 ? (i ? 2 : -2) : 0), -2.8 - up, 7.5, 3.2);
-        FillRound(cr, skin, x + 3 * s, -3 - up, 7.5, x, -5);
-        Outline(cr, 1.6, outline);
-    }
+    leg(false);
 
     // Body and belly.
     Ellipse(cr, cx, cy, rx, ry);
@@ -223,8 +230,7 @@ void Frog(cairo_t* cr, const CastPalette& pal, const FrogLook& f) {
     cairo_restore(cr);
     Ellipse(cr, cx, cy, rx, ry);
     Outline(cr, 2.2, outline);
-    if (striding)
-        strideLeg(true);
+    leg(true);
 
     // Mouth and cheek.
     double m0 = cx + Lerp(-9, 1, s), m1 = cx + Lerp(9, 15, s), my = cy - ry * 0.25;
@@ -286,7 +292,7 @@ void Frog(cairo_t* cr, const CastPalette& pal, const FrogLook& f) {
     } else {
         // Walking, the near arm swings against the near leg.
         double swing = striding ? -5 * std::cos(f.Stride) : 1.5 * f.Step;
-        double hx = cx + Lerp(rx + 1, rx * 0.95, s) + swing, hy = cy + ry * 0.42;
+        double hx = cx + Lerp(rx + 1, rx * 0.95, s) + swing + f.HandDx, hy = cy + ry * 0.42 + f.HandDy;
         arm(cx + Lerp(rx * 0.7, rx * 0.4, s), hx, hy);
         if (f.Kind == FrogKind::Archer && s >= 0.5) {
             // Bow lowered, hanging from the hand.
@@ -339,7 +345,8 @@ void FrogFamily(SpriteSheet& sheet, const CastPalette& pal, FrogKind kind, const
     // The ninja needs a walk long enough to pass position 5 reliably: 8 steps and the closing copy.
     FacingPair(sheet, prefix + "WalkLeft", prefix + "WalkRight", "saCycle", 8, true, FrogW, FrogH, FrogHX,
                FrogHY, walk);
-    // Creature turns are named after the side they end on.
+    // Creature turns are named after the side they end on: from profile through three-quarters
+    // (turned half towards the viewer) to profile the other way.
     for (bool toLeft : {false, true}) {
         Plain(sheet, prefix + (toLeft ? "TurnLeft" : "TurnRight"), "saForward", 4, false, FrogW, FrogH,
               FrogHX, FrogHY, [&](cairo_t* cr, int k) {
@@ -348,19 +355,77 @@ void FrogFamily(SpriteSheet& sheet, const CastPalette& pal, FrogKind kind, const
                       cairo_scale(cr, -1, 1);
                   FrogLook f;
                   f.Kind = kind;
-                  f.Side = std::fabs(u);
+                  f.Side = std::max(0.55, std::fabs(u));
+                  // He settles a little as his weight shifts between his feet, halfway round.
+                  f.Squash = std::fabs(u) < 0.5 ? 0.08 : 0.04;
+                  f.Tilt = 0.04 * std::fabs(u);
+                  f.Near = {4, 0, 0};
+                  f.Far = {-6, 0, 0};
                   Frog(cr, pal, f);
               });
     }
 }
 
+/// Knocked down: sat back on his haunches in three-quarter view, both feet stuck out in front, rocking.
 void Stunned(cairo_t* cr, const CastPalette& pal, FrogKind kind, int k) {
     FrogLook f;
     f.Kind = kind;
     f.Dizzy = true;
     f.Squash = 0.3;
     f.Side = 0.7;
-    f.Tilt = 0.1 * std::sin(k * M_PI / 2);
+    f.Tilt = -0.1 + 0.08 * std::sin(k * M_PI / 2);
+    f.Near = {12, 1.5 + 1.5 * std::cos(k * M_PI / 2), -0.35};
+    f.Far = {6, 0.5, -0.2};
+    f.HandDx = -3;
+    f.HandDy = 4;
+    Frog(cr, pal, f);
+}
+
+/// The ninja's take-off, played while he hangs still: he crouches, coils lower and leaning in, and
+/// springs out stretched with his feet trailing (the last frame shows all through his flight).
+void NinjaJump(cairo_t* cr, const CastPalette& pal, int k) {
+    FrogLook f;
+    f.Kind = FrogKind::Ninja;
+    static const double squash[4] = {0.16, 0.34, 0.5, -0.3};
+    static const double tilt[4] = {0.08, 0.18, 0.26, 0.3};
+    f.Squash = squash[k];
+    f.Tilt = tilt[k];
+    if (k < 3) {
+        // Feet planted apart, the body sinking between them, the hands drawn back as he winds up.
+        f.Lift = -1.0 * k;
+        f.Near = {7.0 + 2 * k, 0, 0};
+        f.Far = {-8.0 - 2 * k, 0, 0};
+        f.HandDx = -3 - 3 * k;
+        f.HandDy = -1 * k;
+    } else {
+        // Legs flung out straight behind, toes pointing back.
+        f.Lift = 8;
+        f.Near = {-20, 9, 2.3};
+        f.Far = {-13, 15, 2.0};
+        f.HandDx = 6;
+        f.HandDy = -10;
+    }
+    Frog(cr, pal, f);
+}
+
+/// The ninja's landing: flattened by the impact with his feet wide, up again with a small rebound,
+/// and into the first stride of his walk.
+void NinjaLand(cairo_t* cr, const CastPalette& pal, int k) {
+    FrogLook f;
+    f.Kind = FrogKind::Ninja;
+    static const double squash[4] = {0.45, 0.24, -0.1, 0.14};
+    static const double tilt[4] = {0.2, 0.12, 0.08, 0.13};
+    f.Squash = squash[k];
+    f.Tilt = tilt[k];
+    if (k < 3) {
+        f.Near = {12.0 - 2 * k, 0, 0};
+        f.Far = {-12.0 + k, 0, 0};
+        f.HandDx = k == 0 ? 5 : 2;
+        f.HandDy = k == 0 ? 3 : 0;
+        f.Lift = k == 2 ? 1.5 : 0;
+    } else {
+        f.Stride = 0;
+    }
     Frog(cr, pal, f);
 }
 
@@ -595,25 +660,10 @@ void MakeCreatures(SubjectContext& ctx) {
                [&](cairo_t* cr, int k) { Stunned(cr, pal, FrogKind::Plain, k); });
     FacingPair(sheet, "Ninja-stun-left", "Ninja-stun-right", "saCycle", 4, true, FrogW, FrogH, FrogHX, FrogHY,
                [&](cairo_t* cr, int k) { Stunned(cr, pal, FrogKind::Ninja, k); });
-    // The take-off: he crouches, then springs.
     FacingPair(sheet, "NinjaJumpLeft", "NinjaJumpRight", "saForward", 4, false, FrogW, FrogH, FrogHX, FrogHY,
-               [&](cairo_t* cr, int k) {
-                   FrogLook f;
-                   f.Kind = FrogKind::Ninja;
-                   static const double squash[4] = {0.12, 0.25, 0.35, -0.25};
-                   f.Squash = squash[k];
-                   f.Lift = k == 3 ? 3 : 0;
-                   f.Tilt = k == 3 ? 0.12 : 0;
-                   Frog(cr, pal, f);
-               });
+               [&](cairo_t* cr, int k) { NinjaJump(cr, pal, k); });
     FacingPair(sheet, "NinjaLandLeft", "NinjaLandRight", "saForward", 4, false, FrogW, FrogH, FrogHX, FrogHY,
-               [&](cairo_t* cr, int k) {
-                   FrogLook f;
-                   f.Kind = FrogKind::Ninja;
-                   static const double squash[4] = {0.35, 0.2, -0.06, 0};
-                   f.Squash = squash[k];
-                   Frog(cr, pal, f);
-               });
+               [&](cairo_t* cr, int k) { NinjaLand(cr, pal, k); });
     // Shooting: raise the bow, draw, loose on frame 8 (the arrow flies from (32, -33)), lower it.
     FacingPair(sheet, "archerfire-left", "archerfire-right", "saForward", 10, false, FrogW, FrogH, FrogHX,
                FrogHY, [&](cairo_t* cr, int k) {
