@@ -183,6 +183,15 @@ std::vector<tReplayEvent> tBot::Inputs(const tHeroAction& a, std::int64_t t0) co
     return ev;
 }
 
+/// The chicks the level's layout places, rescued, splatted or still about.
+static int PlacedChicks(const tLevel& l) {
+    int placed = 0;
+    for (const auto& line : l.EntityLines)
+        if (line.size() > 6 && (line[0] == 'C' || line[0] == 'c') && line.compare(1, 5, "hick=") == 0)
+            ++placed;
+    return placed;
+}
+
 tGoal tBot::CurrentGoal() const {
     tGoal g;
     const tLevel& l = Level();
@@ -282,7 +291,9 @@ tGoal tBot::CurrentGoal() const {
                 if (!c->Following)
                     ++free;
             }
-        g.Progress = count * 60000.0 + free * 60000.0 - l.ChicksRescued * 1000.0;
+        // A chick that splats is lost for good: never count it as one less to bring home.
+        const int splatted = std::max(0, PlacedChicks(l) - count - l.ChicksRescued);
+        g.Progress = count * 60000.0 + free * 60000.0 - l.ChicksRescued * 1000.0 + splatted * 180000.0;
         if (free > 0) {
             nearest(
                 [](tLevelEntity* e) {
@@ -394,6 +405,12 @@ tOutcome tBot::Perform(const tHeroAction& a, const tGoal& g, const std::vector<d
     o.Y = h->Y;
     o.Ticks = static_cast<int>(Game.Ticks() - t0);
     o.Value = o.Died ? Infinite / 10 : o.Ended ? -Infinite / 10 : Value(g, d) + o.Ticks * 0.05;
+    // A chick round ends when no chick is left, rescued or splatted: an end with chicks lost is
+    // worth less, and one with none brought home is no better than a death.
+    if (o.Ended && Level().LevelType == ltChickRescue) {
+        const int lost = PlacedChicks(Level()) - Level().ChicksRescued;
+        o.Value = Level().ChicksRescued == 0 ? Infinite / 10 : -Infinite / 10 + lost * 1e15;
+    }
     o.Valid = true;
     return o;
 }
