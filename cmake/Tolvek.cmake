@@ -90,13 +90,14 @@ function(tolvek_add_fuzzer name)
 endfunction()
 set(TOLVEK_FUZZ_SECONDS 4 CACHE STRING "Seconds each fuzz target runs under CTest")
 
-# Adds every immediate subfolder of the calling folder that has a CMakeLists.txt.
+# Adds every immediate subfolder of the calling folder that has a CMakeLists.txt, in name order
+# (tests, tools, benchmarks, fuzzers; src/ lists its libraries in the order of their layers).
 macro(tolvek_add_subfolders)
-  file(GLOB _tolvek_children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  file(GLOB _tolvek_children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
   list(SORT _tolvek_children)
   foreach(_child IN LISTS _tolvek_children)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
-      add_subdirectory(${_child})
-    endif()
+    get_filename_component(_child ${_child} DIRECTORY)
+    add_subdirectory(${_child})
   endforeach()
 endmacro()

@@ -32,7 +32,3 @@ function(tolvek_web_executable target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${TOLVEK_MEDIA_PACKAGE})
   configure_file(${PROJECT_SOURCE_DIR}/src/platform/web/tolvek.html ${CMAKE_BINARY_DIR}/tolvek.html COPYONLY)
 endfunction()
-
-# wasm-ld resolves symbols across all archives whatever their order, like lld: a group is enough.
-set(CMAKE_CXX_LINK_GROUP_USING_RESCAN_SUPPORTED TRUE)
-set(CMAKE_CXX_LINK_GROUP_USING_RESCAN "LINKER:--start-group" "LINKER:--end-group")

@@ -2,8 +2,6 @@
 
 #include "core/KeyCodes.h"
 #include "core/Tick.h"
-#include "game/MessageOverlayU.h"
-#include "game/PopupU.h"
 #include "graphics/PallixDib32.h"
 #include "graphics/PallixFonts32.h"
 #include "graphics/PallixImages32.h"
@@ -16,6 +14,8 @@
 #include "shell/Settings.h"
 #include "sound/MusicU.h"
 #include "sound/PallixSound.h"
+#include "ui/MessageOverlayU.h"
+#include "ui/PopupU.h"
 
 #include <algorithm>
 #include <cmath>

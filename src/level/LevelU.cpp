@@ -4,8 +4,6 @@
 #include "core/RandomU.h"
 #include "core/Text.h"
 #include "core/Tick.h"
-#include "game/MessageOverlayU.h"
-#include "game/PopupU.h"
 #include "graphics/Bitmap32.h"
 #include "graphics/PallixDib32.h"
 #include "graphics/PallixFonts32.h"
@@ -21,6 +19,8 @@
 #include "shell/InputU.h"
 #include "sound/MusicU.h"
 #include "sound/PallixSound.h"
+#include "ui/MessageOverlayU.h"
+#include "ui/PopupU.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,6 @@
 #include "level/PickupU.h"
 
 #include "core/RandomU.h"
-#include "game/PopupU.h"
 #include "graphics/Bitmap32.h"
 #include "graphics/PallixFonts32.h"
 #include "level/CreatureU.h"
@@ -12,6 +11,7 @@
 #include "physics/VerletU.h"
 #include "shell/GlobalsU.h"
 #include "sound/PallixSound.h"
+#include "ui/PopupU.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,13 +2,13 @@
 
 #include "core/KeyCodes.h"
 #include "core/RandomU.h"
-#include "game/MessageOverlayU.h"
 #include "level/CreatureU.h"
 #include "level/LevelU.h"
 #include "level/PickupU.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
 #include "sound/MusicU.h"
+#include "ui/MessageOverlayU.h"
 
 #include <memory>
 

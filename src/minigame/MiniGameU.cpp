@@ -3,14 +3,14 @@
 
 #include "core/KeyCodes.h"
 #include "core/RandomU.h"
-#include "game/MessageOverlayU.h"
-#include "game/PopupU.h"
 #include "graphics/PallixDib32.h"
 #include "graphics/PallixFonts32.h"
 #include "graphics/PallixImages32.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
 #include "sound/PallixSound.h"
+#include "ui/MessageOverlayU.h"
+#include "ui/PopupU.h"
 
 #include <algorithm>
 #include <cmath>

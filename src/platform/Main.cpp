@@ -2,7 +2,6 @@
  *  and the subsystems the window's loading stages reach. */
 #include "game/GameStartUp.h"
 #include "game/GameU.h"
-#include "game/PopupU.h"
 #include "graphics/NQN.h"
 #include "graphics/PallixFonts32.h"
 #include "graphics/PallixImages32.h"
@@ -32,6 +31,7 @@
 #include "shell/Unit1.h"
 #include "sound/MusicU.h"
 #include "sound/PallixSound.h"
+#include "ui/PopupU.h"
 
 #include <SDL.h>
 

@@ -2,7 +2,6 @@
 
 #include "core/KeyCodes.h"
 #include "game/GameU.h"
-#include "game/PopupU.h"
 #include "level/CreatureU.h"
 #include "level/LevelU.h"
 #include "level/PickupU.h"
@@ -12,6 +11,7 @@
 #include "replay/HeroLab.h"
 #include "shell/GlobalsU.h"
 #include "sound/MusicU.h"
+#include "ui/PopupU.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "replay/HeroLab.h"
 
 #include "core/KeyCodes.h"
-#include "game/PopupU.h"
 #include "level/LevelU.h"
 #include "level/PlayerU.h"
 #include "shell/InputU.h"
 #include "sound/Mixer.h"
 #include "sound/PallixSound.h"
+#include "ui/PopupU.h"
 
 #include <algorithm>
 #include <cmath>

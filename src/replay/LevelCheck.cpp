@@ -1,6 +1,5 @@
 #include "replay/LevelCheck.h"
 
-#include "game/PopupU.h"
 #include "level/CreatureU.h"
 #include "level/LevelU.h"
 #include "level/PickupU.h"
@@ -8,6 +7,7 @@
 #include "replay/HeroLab.h"
 #include "shell/InputU.h"
 #include "sound/MusicU.h"
+#include "ui/PopupU.h"
 
 #include <cmath>
 #include <cstdio>

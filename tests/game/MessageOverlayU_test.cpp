@@ -1,4 +1,4 @@
-#include "game/MessageOverlayU.h"
+#include "ui/MessageOverlayU.h"
 
 #include "GameFixtures.h"
 #include "graphics/PallixDib32.h"

@@ -1,4 +1,4 @@
-#include "game/PopupU.h"
+#include "ui/PopupU.h"
 
 #include "GameFixtures.h"
 #include "graphics/PallixDib32.h"

@@ -2,8 +2,6 @@
 #include "game/GameU.h"
 
 #include "core/RandomU.h"
-#include "game/MessageOverlayU.h"
-#include "game/PopupU.h"
 #include "graphics/NQN.h"
 #include "graphics/PallixDib32.h"
 #include "graphics/PallixFonts32.h"
@@ -21,6 +19,8 @@
 #include "shell/Settings.h"
 #include "sound/MusicU.h"
 #include "sound/PallixSound.h"
+#include "ui/MessageOverlayU.h"
+#include "ui/PopupU.h"
 
 #include "support/GamePackage.h"
 

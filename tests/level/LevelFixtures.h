@@ -5,7 +5,6 @@
 
 #include "core/RandomU.h"
 #include "game/GameFixtures.h"
-#include "game/MessageOverlayU.h"
 #include "graphics/PallixFonts32.h"
 #include "level/LevelEntityU.h"
 #include "level/LevelU.h"
@@ -16,6 +15,7 @@
 #include "physics/VerletU.h"
 #include "shell/GlobalsU.h"
 #include "sound/MusicU.h"
+#include "ui/MessageOverlayU.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
 #include "LevelFixtures.h"
 
-#include "game/PopupU.h"
 #include "graphics/PallixDib32.h"
 #include "levelsets/ImageConstructorU.h"
 #include "resources/Persistent.h"
+#include "ui/PopupU.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,6 @@
 #include "level/PlayerU.h"
 
 #include "core/RandomU.h"
-#include "game/PopupU.h"
 #include "graphics/NQN.h"
 #include "graphics/PallixDib32.h"
 #include "graphics/PallixFonts32.h"
@@ -20,6 +19,7 @@
 #include "shell/InputU.h"
 #include "sound/MusicU.h"
 #include "sound/PallixSound.h"
+#include "ui/PopupU.h"
 
 #include <gtest/gtest.h>
 

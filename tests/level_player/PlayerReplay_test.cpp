@@ -1,7 +1,6 @@
 // The hero in whole-level replays: a small map painted in code, the package's animations, scripted
 // input per tick and a fixed random seed, so every run is the same.
 #include "core/RandomU.h"
-#include "game/MessageOverlayU.h"
 #include "graphics/NQN.h"
 #include "graphics/PallixDib32.h"
 #include "graphics/PallixFonts32.h"
@@ -19,6 +18,7 @@
 #include "sound/Mixer.h"
 #include "sound/MusicU.h"
 #include "sound/PallixSound.h"
+#include "ui/MessageOverlayU.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "minigame/MiniGameU.h"
 
 #include "MiniGameFixtures.h"
-#include "game/MessageOverlayU.h"
-#include "game/PopupU.h"
 #include "graphics/PallixDib32.h"
+#include "ui/MessageOverlayU.h"
+#include "ui/PopupU.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // the game's own code: nothing inside solid ground, the balloon's landing clear, every goal within
 // the hero's real reach.
 #include "game/GameU.h"
-#include "game/PopupU.h"
 #include "level/LevelU.h"
 #include "levelsets/ImageConstructorU.h"
 #include "replay/HeadlessGame.h"
 #include "replay/LevelCheck.h"
+#include "ui/PopupU.h"
 
 #ifdef TOLVEK_LEVELCHECK_LAYOUT
 #include "LayoutFile.h"

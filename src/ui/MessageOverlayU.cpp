@@ -1,4 +1,4 @@
-#include "game/MessageOverlayU.h"
+#include "ui/MessageOverlayU.h"
 
 #include "graphics/PallixSprites32.h"
 
