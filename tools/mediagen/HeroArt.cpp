@@ -29,6 +29,8 @@ struct SidePose {
     bool Happy = true;
     bool Dazed = false;       ///< heavy lids half over his eye
     bool NearArmBack = false; ///< the near arm reaches up behind his head (drawn before it)
+    /// The near leg and arm are left out, to be drawn over something in front of him (SideNearLimbs).
+    bool NearLimbsApart = false;
     /// Drawn in the near hand, in his units, with the origin at the hand.
     std::function<void(cairo_t*)> Held;
 };
@@ -119,39 +121,83 @@ void SideHead(cairo_t* cr, const Palette& pal, double r, double tilt, double loo
     cairo_restore(cr);
 }
 
-/// Draws him in profile, facing right, with his hips at (x, y) and scale s; squash below 1 flattens him
-/// and stretch above 1 draws him out, about his soles, keeping his volume.
-void SideMonkey(cairo_t* cr, const Palette& pal, double x, double y, double s, const SidePose& pose,
-                double squash = 1) {
-    cairo_save(cr);
+/// Sets up his units: facing right, hips at (x, y), scale s; squash below 1 flattens him and stretch
+/// above 1 draws him out, about his soles, keeping his volume.
+void SideUnits(cairo_t* cr, double x, double y, double s, double squash) {
     // Squash about the soles, 32.5 units under the hips.
     const double soleY = y + 32.5 * s;
     cairo_translate(cr, x, soleY);
     cairo_scale(cr, 1 / std::sqrt(squash), squash);
     cairo_translate(cr, 0, -32.5 * s);
     cairo_scale(cr, s, s);
-    Rgba fur = pal["fur"], far = Darker(pal["fur"], 0.22), face = pal["face"], outline = pal["outline"];
-    auto foot = [&](Point f, Rgba c) {
-        // A sole at y 32.5 stands on the anchor.
-        Ellipse(cr, f.first + 3.5, f.second - 1.7, 8.5, 4.2);
-        FillRound(cr, c, f.first + 3.5, f.second - 1.7, 8.5, f.first + 1, f.second - 3.7);
-        Outline(cr, 2, outline);
-    };
-    auto hand = [&](Point h, Rgba c) {
-        Ellipse(cr, h.first, h.second, 5.2, 5.2);
-        FillRound(cr, c, h.first, h.second, 5.2, h.first - 2, h.second - 2);
-        Outline(cr, 2, outline);
-    };
+}
+
+/// His foot with its sole at f.
+void SideFoot(cairo_t* cr, const Palette& pal, Point f, Rgba c) {
+    Ellipse(cr, f.first + 3.5, f.second - 1.7, 8.5, 4.2);
+    FillRound(cr, c, f.first + 3.5, f.second - 1.7, 8.5, f.first + 1, f.second - 3.7);
+    Outline(cr, 2, pal["outline"]);
+}
+
+/// Legs end at the ankle, above the sole, so that their round ends stay inside the foot.
+Point Ankle(Point f) {
+    return Point{f.first, f.second - 5};
+}
+
+/// Where a point of his torso goes when it leans about the hips.
+Point Leaned(const SidePose& pose, Point p) {
     const double c = std::cos(pose.Lean), sn = std::sin(pose.Lean);
-    // Where the torso's points go when it leans about the hips.
-    auto lean = [&](Point p) { return Point{p.first * c - p.second * sn, p.first * sn + p.second * c}; };
-    const Point nearShoulder = lean({4, -27}), farShoulder = lean({-3, -28});
+    return Point{p.first * c - p.second * sn, p.first * sn + p.second * c};
+}
+
+void SideHand(cairo_t* cr, const Palette& pal, Point h, Rgba c) {
+    Ellipse(cr, h.first, h.second, 5.2, 5.2);
+    FillRound(cr, c, h.first, h.second, 5.2, h.first - 2, h.second - 2);
+    Outline(cr, 2, pal["outline"]);
+}
+
+/// The near leg alone, in the units SideMonkey draws him in.
+void NearLeg(cairo_t* cr, const Palette& pal, const SidePose& pose) {
+    BentLimb(cr, {3, 0}, Ankle(pose.NearFoot), 5, 9, pal["fur"]);
+    SideFoot(cr, pal, pose.NearFoot, pal["face"]);
+}
+
+/// The near arm alone, with whatever the hand holds.
+void NearArm(cairo_t* cr, const Palette& pal, const SidePose& pose) {
+    BentLimb(cr, Leaned(pose, {4, -27}), pose.NearHand, -6, 7, pal["fur"]);
+    SideHand(cr, pal, pose.NearHand, pal["face"]);
+    if (pose.Held) {
+        cairo_save(cr);
+        cairo_translate(cr, pose.NearHand.first, pose.NearHand.second);
+        pose.Held(cr);
+        cairo_restore(cr);
+    }
+}
+
+/// The near leg and arm that SideMonkey left out for a pose with NearLimbsApart.
+void SideNearLimbs(cairo_t* cr, const Palette& pal, double x, double y, double s, const SidePose& pose,
+                   double squash = 1) {
+    cairo_save(cr);
+    SideUnits(cr, x, y, s, squash);
+    NearLeg(cr, pal, pose);
+    NearArm(cr, pal, pose);
+    cairo_restore(cr);
+}
+
+/// Draws him in profile, facing right, with his hips at (x, y) and scale s (see SideUnits).
+void SideMonkey(cairo_t* cr, const Palette& pal, double x, double y, double s, const SidePose& pose,
+                double squash = 1) {
+    cairo_save(cr);
+    SideUnits(cr, x, y, s, squash);
+    Rgba fur = pal["fur"], far = Darker(pal["fur"], 0.22), face = pal["face"], outline = pal["outline"];
+    auto foot = [&](Point f, Rgba c) { SideFoot(cr, pal, f, c); };
+    auto hand = [&](Point h, Rgba c) { SideHand(cr, pal, h, c); };
+    auto lean = [&](Point p) { return Leaned(pose, p); };
+    const Point farShoulder = lean({-3, -28});
     // Far side first: arm, leg; then the tail, the body, the near leg, the head and the near arm.
     BentLimb(cr, farShoulder, pose.FarHand, -6, 6.5, far);
     hand(pose.FarHand, Darker(face, 0.18));
-    // Legs end at the ankle, above the sole, so that their round ends stay inside the foot.
-    auto ankle = [](Point f) { return Point{f.first, f.second - 5}; };
-    BentLimb(cr, {-3, 0}, ankle(pose.FarFoot), 5, 8.5, far);
+    BentLimb(cr, {-3, 0}, Ankle(pose.FarFoot), 5, 8.5, far);
     foot(pose.FarFoot, Darker(face, 0.18));
     const Point t0 = lean({-12, -4});
     const double up = pose.Tail * 8;
@@ -170,27 +216,17 @@ void SideMonkey(cairo_t* cr, const Palette& pal, double x, double y, double s, c
     FillRound(cr, face, 5, -11, 13, 2, -16);
     cairo_new_path(cr);
     cairo_restore(cr);
-    BentLimb(cr, {3, 0}, ankle(pose.NearFoot), 5, 9, fur);
-    foot(pose.NearFoot, face);
-    auto nearArm = [&] {
-        BentLimb(cr, nearShoulder, pose.NearHand, -6, 7, fur);
-        hand(pose.NearHand, face);
-        if (pose.Held) {
-            cairo_save(cr);
-            cairo_translate(cr, pose.NearHand.first, pose.NearHand.second);
-            pose.Held(cr);
-            cairo_restore(cr);
-        }
-    };
-    if (pose.NearArmBack)
-        nearArm();
+    if (!pose.NearLimbsApart)
+        NearLeg(cr, pal, pose);
+    if (pose.NearArmBack && !pose.NearLimbsApart)
+        NearArm(cr, pal, pose);
     const Point neck = lean({3, -48});
     cairo_save(cr);
     cairo_translate(cr, neck.first, neck.second);
     SideHead(cr, pal, 19, pose.HeadTilt + pose.Lean * 0.4, pose.Look, pose.Happy, pose.Dazed);
     cairo_restore(cr);
-    if (!pose.NearArmBack)
-        nearArm();
+    if (!pose.NearArmBack && !pose.NearLimbsApart)
+        NearArm(cr, pal, pose);
     cairo_restore(cr);
 }
 
@@ -651,19 +687,25 @@ void Riding(cairo_t* cr, const CastPalette& pal, int k) {
     SidePose& p = key.Pose;
     key.X = -4;
     key.Y = -7 + 0.8 * lag;
-    p.NearFoot = {10, 12};
-    p.FarFoot = {6, 10};
+    // His legs hang astride the bird: the far one behind its body, the near one down its flank in
+    // front of the wing, the knee bent forward; his near hand grips the neck in front of him.
+    p.NearFoot = {14, 32};
+    p.FarFoot = {8, 28};
     p.NearHand = {36, 2 - 1.5 * lag};
     p.FarHand = {38, -3 - 1.5 * lag};
     p.Lean = 0.72 + 0.03 * lag;
     p.HeadTilt = -0.5 - 0.04 * lag;
     p.Look = -0.3;
     p.Tail = -0.9 + 0.2 * std::sin(2 * a);
+    p.NearLimbsApart = true;
     cairo_save(cr);
     cairo_translate(cr, 0, 0.8 * wing);
     DrawKey(cr, pal.House(), key);
+    cairo_save(cr);
     cairo_translate(cr, 0, 4);
     Pelican(cr, pal, wing);
+    cairo_restore(cr);
+    SideNearLimbs(cr, pal.House(), key.X, key.Y, Scale, p, key.Squash);
     cairo_restore(cr);
 }
 
