@@ -234,6 +234,11 @@ public:
         ++FrameTick;
         const int remaining = FrameTick >= TicksPerFrame ? 0 : TicksPerFrame - FrameTick;
         const int state = Game->State();
+        // The game starts work on workers while a fade or the map shows (the next level's
+        // pictures): those screens run at the game's own pace, a tick every 5 ms, as they do in play.
+        if (RealTime && (state == gsMap || state == gsFade))
+            std::this_thread::sleep_until(LastTick + std::chrono::milliseconds(5));
+        LastTick = tClock::now();
         const auto t0 = tClock::now();
         Game->Update(remaining);
         const double us = Microseconds(tClock::now() - t0);
@@ -354,6 +359,8 @@ public:
     int FrameTick = 0;
     int EffectTimes = 1;
     double WorstFrame = 0;
+    bool RealTime = false;
+    tClock::time_point LastTick{};
     std::size_t LoadedCount = 0;
     std::set<std::string> KnownLoaded, FirstUses;
     /// By the state the tick started in, or the frame was drawn in.
@@ -494,6 +501,7 @@ int main(int argc, char** argv) {
             }
         }
         bench.WorstFrame = 0;
+        bench.RealTime = true;
         std::fill(std::begin(bench.WorstTickIn), std::end(bench.WorstTickIn), 0.0);
         std::fill(std::begin(bench.WorstFrameIn), std::end(bench.WorstFrameIn), 0.0);
         const double enter = bench.EnterLevel(index, 1);

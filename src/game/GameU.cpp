@@ -5,6 +5,7 @@
 #include "graphics/PallixDib32.h"
 #include "graphics/PallixFonts32.h"
 #include "graphics/PallixImages32.h"
+#include "level/LevelPicturesAhead.h"
 #include "level/LevelU.h"
 #include "levelsets/ImageConstructorU.h"
 #include "minigame/MiniGameU.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <iostream>
 #include <string>
 
@@ -129,6 +131,8 @@ void FillFadeMask(tByteMap& Mask, int L) {
 tGame::tGame() = default;
 
 tGame::~tGame() {
+    FlushSettings();
+    LevelAhead.reset();
     Popup.reset();
     FadeMask.reset();
     Picture.reset();
@@ -163,7 +167,18 @@ void tGame::SaveSettings() {
     settings.SoundVolume = GetSoundVolume();
     settings.MusicVolume = MusicVolume;
     settings.LastCompletedLevel = SavedCompletedLevel;
+    FlushSettings(); // one save after the other
+#ifdef TOLVEK_NO_THREADS
     WriteSettingsFile(SettingsPath(), settings);
+#else
+    SettingsWrite = std::async(std::launch::async,
+                               [path = SettingsPath(), settings] { WriteSettingsFile(path, settings); });
+#endif
+}
+
+void tGame::FlushSettings() {
+    if (SettingsWrite.valid())
+        SettingsWrite.get();
 }
 
 void tGame::LoadInterface() {
@@ -193,6 +208,11 @@ void tGame::LoadInterface() {
     FadeMask = std::make_unique<tByteMap>();
     FadeMask->ReadFrom(*FindBitmap("FadePattern"), ctUniformRGB);
     Picture = std::make_unique<tBitmap32>();
+    try {
+        LoadFromFile(MapPicture, MapPictureFile);
+    } catch (const EGameError&) {
+        MapPicture.SetSize(0, 0); // tried again, and reported, when the map is shown
+    }
     SwingSprite = FindSprite("Tolvek-loading");
     VineSprite = FindSprite("Tolvek-loading-vine");
     FallSprite = FindSprite("Tolvek-loading-fall");
@@ -224,7 +244,13 @@ std::string tGame::AttributeMapName(int Index) {
 void tGame::LoadPicture(const std::string& FileName) {
     if (!Picture)
         Picture = std::make_unique<tBitmap32>();
-    LoadFromFile(*Picture, FileName);
+    if (FileName == MapPictureFile && !MapPicture.Empty()) {
+        Picture->SetSize(MapPicture.Width(), MapPicture.Height());
+        MapPicture.DrawMode = dmOpaque;
+        Picture->Draw(0, 0, MapPicture);
+    } else {
+        LoadFromFile(*Picture, FileName);
+    }
     Picture->DrawMode = dmOpaque;
 }
 
@@ -232,6 +258,8 @@ void tGame::LoadPicture(const std::string& FileName) {
 
 bool tGame::SetState(int S) {
     FState = static_cast<std::uint8_t>(S);
+    if (S == gsMap)
+        PrepareLevelPictures();
     if (S == gsMenu)
         MenuTicks = 0;
     PointerVisible = S == gsMenu || S == gsContinueQuery || S == gsOptions || S == gsHelp || S == gsIntro1 ||
@@ -297,7 +325,7 @@ void tGame::StartNewGame() {
     }
     Popup = std::make_unique<tRestartQueryPopup>();
     Popup->SetPosition({400, 200});
-    LoadPicture("Media/UI/Map.jpg");
+    LoadPicture(MapPictureFile);
     FadeTo(gsContinueQuery, 1);
 }
 
@@ -306,7 +334,7 @@ void tGame::GoToLevel(int Index) {
         // Past the last level: the whole route on the map, then back to the title.
         LevelIndex = LevelCount - 1;
         FadeOutAllMusic();
-        LoadPicture("Media/UI/Map.jpg");
+        LoadPicture(MapPictureFile);
         MapProgress = static_cast<float>(LevelIndex);
         MapPosition = {static_cast<float>(MapPoints[LevelIndex].X),
                        static_cast<float>(MapPoints[LevelIndex].Y)};
@@ -321,7 +349,7 @@ void tGame::GoToLevel(int Index) {
         return;
     }
     FadeOutAllMusic();
-    LoadPicture("Media/UI/Map.jpg");
+    LoadPicture(MapPictureFile);
     FadeTo(gsMap, 1);
 }
 
@@ -519,7 +547,7 @@ void tGame::UpdateIntroPage() {
             if (PageSparkle)
                 PageSparkle->Brightness = 0.0f;
         } else {
-            LoadPicture("Media/UI/Map.jpg");
+            LoadPicture(MapPictureFile);
             FadeTo(gsMap, 1);
         }
     }
@@ -561,7 +589,8 @@ void tGame::UpdateMap() {
 
 bool tGame::StartLevel() {
     try {
-        Level->LoadLevel(*LevelSet->GetLevel(LevelIndex), AttributeMapName(LevelIndex));
+        std::unique_ptr<tLevelPicturesAhead> ahead = std::move(LevelAhead);
+        Level->LoadLevel(*LevelSet->GetLevel(LevelIndex), AttributeMapName(LevelIndex), ahead.get());
         Level->Reset(true);
         return true;
     } catch (const std::exception& e) {
@@ -579,6 +608,14 @@ bool tGame::StartLevel() {
         SetState(gsLevelFailed);
         return false;
     }
+}
+
+void tGame::PrepareLevelPictures() {
+    LevelAhead.reset();
+    if (!Level || !LevelSet || LevelIndex < 0 || LevelIndex >= LevelCount)
+        return;
+    if (tImagePropList* description = LevelSet->GetLevel(LevelIndex))
+        LevelAhead = std::make_unique<tLevelPicturesAhead>(*description, AttributeMapName(LevelIndex));
 }
 
 void tGame::UpdateLevelFailed() {

@@ -11,12 +11,14 @@
 #include "shell/GlobalsU.h"
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 class tLevel;
 class tLevelSet;
+class tLevelPicturesAhead;
 class tMiniGame;
 class tPopup;
 class tPallixFont;
@@ -31,6 +33,7 @@ inline constexpr const char* TitleMusicFile = "Media/Music/Tolveks_spirit.ogg";
 /// The title piece loops, so a player who lingers on the menu or the intro pages never sits in silence.
 inline constexpr bool TitleMusicLoops = true;
 inline constexpr const char* BonusMusicFile = "Media/Music/Tolvek_Ingame_bonus.ogg";
+inline constexpr const char* MapPictureFile = "Media/UI/Map.jpg";
 
 class tGame : public tResourceReferanceHolder, public tGameInterface {
     PUBLISHED_CLASS(tGame, tResourceReferanceHolder)
@@ -100,7 +103,10 @@ public:
 
     /// The settings file into FullScreen, the volumes, LastCompletedLevel and the help flags.
     void ReadSettings();
+    /// Writes the settings file on a worker, after any save still being written.
     void SaveSettings();
+    /// Waits until the settings saved so far are on disk.
+    void FlushSettings();
     /// Looks up everything the screens draw; an unknown name raises the registry's error.
     void LoadInterface();
     /// The level list from "Media\VaskBackGrounds.txt", the level sounds, and the level object.
@@ -137,6 +143,8 @@ private:
     void KeepTitleMusic();
     /// Loads and starts level LevelIndex; false (with the message on screen) when it cannot start.
     bool StartLevel();
+    /// Starts making level LevelIndex's pictures ready for StartLevel.
+    void PrepareLevelPictures();
     /// The level is over for now and the next key leads on: won, lost, or dead with lives left.
     bool LevelAwaitsKey() const;
     /// The bounds of menu item i's frame at (x, y); empty when it has no frame.
@@ -148,6 +156,13 @@ private:
     void DrawLevelHud();
     void DrawMiniGameHud();
     void DrawLives();
+
+    /// The pictures of the level the map leads to, made ready while the map shows.
+    std::unique_ptr<tLevelPicturesAhead> LevelAhead;
+    /// "Media/UI/Map.jpg" as decoded while the game loads, since the map follows play.
+    tBitmap32 MapPicture;
+    /// The settings file being written (it is made durable, which can take a while).
+    std::future<void> SettingsWrite;
 };
 
 // The image effects of the fades and the pause screen; they work in place on 800 x 600 pictures.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -321,6 +322,14 @@ void tBitmap32::SetSize(int width, int height) {
     FHeight = height;
     FBits.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     ResetClipRect();
+}
+
+void tBitmap32::SwapPixels(tBitmap32& other) {
+    std::swap(FWidth, other.FWidth);
+    std::swap(FHeight, other.FHeight);
+    FBits.swap(other.FBits);
+    ResetClipRect();
+    other.ResetClipRect();
 }
 
 tColor32 tBitmap32::PixelS(int x, int y) const {

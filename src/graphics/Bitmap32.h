@@ -86,6 +86,8 @@ public:
     /// Resizes to width x height (contents undefined, all zero on growth) and resets the clip rectangle.
     /// Negative sizes count as 0.
     virtual void SetSize(int width, int height);
+    /// Trades pixels and size with other (both clip rectangles reset); the draw settings stay.
+    void SwapPixels(tBitmap32& other);
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
     bool Empty() const { return FWidth == 0 || FHeight == 0; }

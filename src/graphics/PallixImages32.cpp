@@ -91,30 +91,37 @@ std::function<std::unique_ptr<TStream>(const std::string&)> FileOpenHook = [](co
     return std::unique_ptr<TStream>(std::make_unique<TFileStream>(name));
 };
 
-void LoadFromFile(tBitmap32& bitmap, const std::string& name) {
-    if (FileExistsHook(name)) {
-        std::unique_ptr<TStream> stream = FileOpenHook(name);
-        std::string ext = UpperExtension(name);
-        try {
-            if (ext == ".BMP")
-                LoadFromBMPStream(bitmap, *stream);
-            else if (ext == ".PNG")
-                LoadFromPNGStream(bitmap, *stream);
-            else if (ext == ".JPG")
-                LoadFromJPEGStream(bitmap, *stream);
-            else if (ext == ".NQN")
-                LoadFromNQNStream(bitmap, *stream);
-        } catch (EInvalidGraphic& e) {
-            e.AddContext(InFile(name));
-            throw;
-        }
-        return;
+tPictureFile ReadPictureFile(const std::string& name) {
+    std::string found = name;
+    if (!FileExistsHook(found)) {
+        found = ChangeFileExt(name, ".nqn");
+        if (!FileExistsHook(found))
+            throw EFOpenError("tBitmap32.LoadFromFile No file found : " + name);
     }
-    std::string twin = ChangeFileExt(name, ".nqn");
-    if (!FileExistsHook(twin))
-        throw EFOpenError("tBitmap32.LoadFromFile No file found : " + name);
-    std::unique_ptr<TStream> stream = FileOpenHook(twin);
-    LoadFromNQNStream(bitmap, *stream);
+    std::unique_ptr<TStream> stream = FileOpenHook(found);
+    return {found, stream->ReadToEnd()};
+}
+
+void DecodePictureFile(tBitmap32& bitmap, const tPictureFile& file) {
+    TMemoryViewStream stream(file.Bytes.data(), file.Bytes.size());
+    const std::string ext = UpperExtension(file.Name);
+    try {
+        if (ext == ".BMP")
+            LoadFromBMPStream(bitmap, stream);
+        else if (ext == ".PNG")
+            LoadFromPNGStream(bitmap, stream);
+        else if (ext == ".JPG")
+            LoadFromJPEGStream(bitmap, stream);
+        else if (ext == ".NQN")
+            LoadFromNQNStream(bitmap, stream);
+    } catch (EInvalidGraphic& e) {
+        e.AddContext(InFile(file.Name));
+        throw;
+    }
+}
+
+void LoadFromFile(tBitmap32& bitmap, const std::string& name) {
+    DecodePictureFile(bitmap, ReadPictureFile(name));
 }
 
 // Resources -------------------------------------------------------------------------------------

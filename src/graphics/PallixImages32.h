@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 /// A picture file of the package, decoded on first use and kept.
 class tBitmap32Resource : public tResource {
@@ -75,8 +76,20 @@ void LoadFromNQNStream(tBitmap32& bitmap, TStream& stream);
 
 /// The bitmap's load-from-file: name if FileExistsHook finds it (decoder by extension; an unknown
 /// one loads nothing), else its ".nqn" twin; neither: EFOpenError
-/// "tBitmap32.LoadFromFile No file found : " + name.
+/// "tBitmap32.LoadFromFile No file found : " + name. The same as DecodePictureFile(ReadPictureFile).
 void LoadFromFile(tBitmap32& bitmap, const std::string& name);
+
+/// A picture file's bytes as LoadFromFile finds them, read ahead so that the decoding can happen
+/// later and on another thread (the file hooks are used on one thread only).
+struct tPictureFile {
+    std::string Name; ///< the file read: the name asked for or its ".nqn" twin
+    std::vector<std::uint8_t> Bytes;
+};
+/// Reads the file LoadFromFile would decode; EFOpenError as LoadFromFile when there is none.
+tPictureFile ReadPictureFile(const std::string& name);
+/// Replaces bitmap by the picture in file, by the decoder LoadFromFile would choose. Touches nothing
+/// but bitmap, so any thread may call it.
+void DecodePictureFile(tBitmap32& bitmap, const tPictureFile& file);
 
 /// The file hooks of LoadFromFile; by default the disk. InitPallixImages32 points them at the package.
 extern std::function<bool(const std::string& name)> FileExistsHook;

@@ -10,6 +10,7 @@
 #include "graphics/PallixImages32.h"
 #include "graphics/PallixSprites32.h"
 #include "level/LevelEntityU.h"
+#include "level/LevelPicturesAhead.h"
 #include "level/PickupU.h"
 #include "level/PlayerU.h"
 #include "levelsets/ImageConstructorU.h"
@@ -76,6 +77,10 @@ tLevel::tLevel()
     : Effects(std::make_unique<tEffectList>()), Bodies(std::make_unique<tVerletList>()),
       Background(std::make_unique<tBitmap32>()), AttributeMap(std::make_unique<tBitmap32>()) {
     AttributeMap->OuterColor = AttributeOutsideColour;
+    // The bodies keep a copy of every level's map: its memory is taken here, while the game loads,
+    // instead of on the tick that starts the first level.
+    constexpr int LevelWidth = 800, LevelHeight = 600; // every level the game ships
+    Bodies->SetMap(tBitmap32(LevelWidth, LevelHeight));
     ScoreFont = FindFont("ScoreFont");
 }
 
@@ -114,16 +119,24 @@ void tLevel::ClosePopup() {
 
 // Loading and restarting -----------------------------------------------------------------------------
 
-void tLevel::LoadLevel(tImagePropList& Description, const std::string& AttributeMapPath) {
+void tLevel::LoadLevel(tImagePropList& Description, const std::string& AttributeMapPath,
+                       tLevelPicturesAhead* Ahead) {
     MakeCurrent();
     EntityLines.Strings = Description.EntityLines;
     EntityLineOrigins.clear();
     for (std::size_t i = 0; i < Description.EntityLines.size(); ++i)
         EntityLineOrigins.push_back(Description.WhereEntityLine(i));
-    LoadFromFile(*AttributeMap, AttributeMapPath);
-    AttributeMap->OuterColor = AttributeOutsideColour;
-    Background->SetSize(AttributeMap->Width(), AttributeMap->Height());
-    Description.Compose(*Background);
+    if (Ahead && Ahead->IsFor(Description, AttributeMapPath)) {
+        Ahead->Wait();
+        AttributeMap->SwapPixels(Ahead->AttributeMap);
+        Background->SwapPixels(Ahead->Background);
+        AttributeMap->OuterColor = AttributeOutsideColour;
+    } else {
+        LoadFromFile(*AttributeMap, AttributeMapPath);
+        AttributeMap->OuterColor = AttributeOutsideColour;
+        Background->SetSize(AttributeMap->Width(), AttributeMap->Height());
+        Description.Compose(*Background);
+    }
     ArrivesInBalloon = Description.ArrivesInBalloon;
     StartX = Description.StartX;
     StartY = Description.StartY;

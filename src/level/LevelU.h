@@ -13,6 +13,7 @@ class tBitmap32;
 class tImagePropList;
 class tEffectList;
 class tLevelEntity;
+class tLevelPicturesAhead;
 class tPallixFont;
 class tParticlesystem;
 class tPopup;
@@ -115,7 +116,9 @@ public:
     bool SpellHelpOpen = false;
 
     /// Takes over a level description; AttributeMapPath names the level's attribute map picture.
-    void LoadLevel(tImagePropList& Description, const std::string& AttributeMapPath);
+    /// Pictures made ready for this description and map are taken from Ahead instead of decoded.
+    void LoadLevel(tImagePropList& Description, const std::string& AttributeMapPath,
+                   tLevelPicturesAhead* Ahead = nullptr);
     /// Starts the level afresh; Arriving also refills the boss's health.
     void Reset(bool Arriving);
     /// One tick of play.

@@ -221,8 +221,12 @@ TImageProp::~TImageProp() = default;
 void TImageProp::DrawInto(tBitmap32& Target) {
     if (!Bitmap) {
         auto picture = std::make_unique<tBitmap32>();
-        LoadFromFile(*picture, ImageName); // the level names the line on failure
+        if (File) // the level names the line on failure
+            DecodePictureFile(*picture, *File);
+        else
+            LoadFromFile(*picture, ImageName);
         Bitmap = std::move(picture);
+        File.reset();
     }
     Transformation.SrcRect = {0.0, 0.0, static_cast<double>(Bitmap->Width()),
                               static_cast<double>(Bitmap->Height())};
@@ -360,7 +364,10 @@ void tImagePropList::Compose(tBitmap32& Target) {
     if (!BackgroundBitmap) {
         auto picture = std::make_unique<tBitmap32>();
         try {
-            LoadFromFile(*picture, BackgroundName);
+            if (BackgroundFile)
+                DecodePictureFile(*picture, *BackgroundFile);
+            else
+                LoadFromFile(*picture, BackgroundName);
         } catch (EGameError& e) {
             e.AddContext(BackgroundLine == 0 && BackgroundName.empty()
                              ? Where(0, "no Background line")
@@ -368,6 +375,7 @@ void tImagePropList::Compose(tBitmap32& Target) {
             throw;
         }
         BackgroundBitmap = std::move(picture);
+        BackgroundFile.reset();
     }
     BackgroundBitmap->DrawMode = dmOpaque;
     Target.Draw(0, 0, *BackgroundBitmap);
@@ -381,10 +389,29 @@ void tImagePropList::Compose(tBitmap32& Target) {
     }
 }
 
+bool tImagePropList::ReadImagesAhead() {
+    auto read = [](const std::string& name, std::optional<tPictureFile>& file) {
+        if (file)
+            return true;
+        try {
+            file = ReadPictureFile(name);
+            return true;
+        } catch (const EGameError&) {
+            return false;
+        }
+    };
+    bool all = BackgroundBitmap || read(BackgroundName, BackgroundFile);
+    for (auto& prop : Props)
+        all = (prop->Bitmap || read(prop->ImageName, prop->File)) && all;
+    return all;
+}
+
 void tImagePropList::ReleaseImages() {
     BackgroundBitmap.reset();
+    BackgroundFile.reset();
     for (auto& prop : Props) {
         prop->Bitmap.reset();
+        prop->File.reset();
     }
 }
 

@@ -5,11 +5,13 @@
 #include "core/GameError.h"
 #include "graphics/AffineTransform.h"
 #include "graphics/Bitmap32.h"
+#include "graphics/PallixImages32.h"
 #include "resources/Persistent.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,7 @@ public:
     TImageProp& operator=(const TImageProp&) = delete;
 
     std::unique_ptr<tBitmap32> Bitmap; ///< loaded on the first draw, freed by ReleaseImages
+    std::optional<tPictureFile> File;  ///< the picture's file when read ahead: the draw decodes it
     int Line = 0;                      ///< of its "Image" line in the level list (1-based), for messages
     bool Solid = false;
     std::string ImageName;
@@ -59,6 +62,7 @@ public:
     bool ArrivesInBalloon = true;
     std::int32_t FruitRequired = 0;
     std::unique_ptr<tBitmap32> BackgroundBitmap;
+    std::optional<tPictureFile> BackgroundFile; ///< read ahead: Compose decodes it
     std::vector<std::unique_ptr<TImageProp>> Props;
     std::vector<std::string> EntityLines;
     std::vector<int> EntityLineNumbers; ///< the line of each entity line in the level list (0: unknown)
@@ -76,9 +80,14 @@ public:
     std::string Where(int Line, const std::string& Text) const;
     /// Where for entity line Index.
     std::string WhereEntityLine(std::size_t Index) const;
+    /// Reads the files of the background and of every prop not loaded yet. True: Compose needs no
+    /// file any more and may run on another thread. False: a file could not be read, and Compose,
+    /// on this thread, will report it as it always does.
+    bool ReadImagesAhead();
     /// Background as an opaque copy at (0, 0), then every prop in file order.
     void Compose(tBitmap32& Target);
-    /// Frees the background and every prop's picture; a later Compose loads them again.
+    /// Frees the background and every prop's picture (and the files read ahead); a later Compose
+    /// loads them again.
     void ReleaseImages();
 
 private:

@@ -174,7 +174,9 @@ protected:
     tBitmap32 Back;
 };
 
-tSettings SettingsOnDisk() {
+/// The settings file as the game has written it so far (the game writes it on a worker).
+tSettings SettingsOnDisk(tGame& game) {
+    game.FlushSettings();
     tSettings s;
     ReadSettingsFile(SettingsFileName, s);
     return s;
@@ -310,10 +312,12 @@ TEST_F(GameScreens, OptionsCloseBackToTheMenuAndSaveTheSettings) {
     Tick({Down});
     Tick({Enter});
     ASSERT_EQ(Game->State(), gsOptions);
+    Game->FlushSettings(); // a save in flight would land later
     EXPECT_FALSE(std::filesystem::exists(Settings));
     AnswerPopupWithKey(Space);
     ASSERT_GT(RunUntil(gsMenu, 100), 0);
     EXPECT_FALSE(Game->Popup);
+    Game->FlushSettings();
     EXPECT_TRUE(std::filesystem::exists(Settings));
 }
 
@@ -428,6 +432,7 @@ TEST_F(GameScreens, TheContinueQuestionIsAChoiceAndEscLeavesEverythingAsItWas) {
         EXPECT_EQ(Game->LastCompletedLevel, c.InMemory);
         // The map is entered as every screen is: without the game's pointer.
         EXPECT_EQ(PointerVisible, c.Then != gsMap);
+        Game->FlushSettings();                           // a save in flight would land later
         EXPECT_FALSE(std::filesystem::exists(Settings)); // nothing written
         Game.reset();
     }
@@ -452,13 +457,13 @@ TEST_F(GameScreens, StartingAgainKeepsTheSavedProgressUntilALevelIsCompleted) {
     ASSERT_EQ(Game->State(), gsOptions);
     AnswerPopupWithKey(Space);
     ASSERT_GT(RunUntil(gsMenu, 100), 0);
-    EXPECT_EQ(SettingsOnDisk().LastCompletedLevel, 4);
+    EXPECT_EQ(SettingsOnDisk(*Game).LastCompletedLevel, 4);
     // The first level of the new game completed: now the file says so.
     Lives = 3;
     Play(0);
     Game->Level->Completed = true;
     Tick({Space});
-    EXPECT_EQ(SettingsOnDisk().LastCompletedLevel, 0);
+    EXPECT_EQ(SettingsOnDisk(*Game).LastCompletedLevel, 0);
 }
 
 TEST_F(GameScreens, ALevelBeyondTheListInTheSettingsIsHeldToTheLast) {
@@ -495,7 +500,7 @@ TEST_F(GameScreens, ACompletedLevelWithAllLettersLeadsToTheBonusGame) {
     Game->Level->Completed = true;
     Tick({Space});
     EXPECT_EQ(Game->LastCompletedLevel, 2);
-    EXPECT_EQ(SettingsOnDisk().LastCompletedLevel, 2);
+    EXPECT_EQ(SettingsOnDisk(*Game).LastCompletedLevel, 2);
     EXPECT_TRUE(LettersCollected.IsEmpty());
     EXPECT_EQ(Game->FadeTarget, gsMiniGame);
     ASSERT_GT(RunUntil(gsMiniGame, 200), 0);
@@ -554,7 +559,7 @@ TEST_F(GameScreens, AfterTheLastLevelTheWholeMapThenTheTitleAndTheProgressStarts
     Play(29);
     Game->Level->Completed = true;
     Tick({Space});
-    EXPECT_EQ(SettingsOnDisk().LastCompletedLevel, 29);
+    EXPECT_EQ(SettingsOnDisk(*Game).LastCompletedLevel, 29);
     EXPECT_EQ(Game->FadeTarget, gsTheEnd);
     ASSERT_GT(RunUntil(gsTheEnd, 200), 0);
     for (int i = 0; i < 100; ++i)
@@ -563,7 +568,7 @@ TEST_F(GameScreens, AfterTheLastLevelTheWholeMapThenTheTitleAndTheProgressStarts
     Tick({Space});
     EXPECT_EQ(Game->FadeTarget, gsMenu);
     EXPECT_EQ(Game->LastCompletedLevel, 0);
-    EXPECT_EQ(SettingsOnDisk().LastCompletedLevel, 0);
+    EXPECT_EQ(SettingsOnDisk(*Game).LastCompletedLevel, 0);
     ASSERT_GT(RunUntil(gsMenu, 100), 0);
 }
 
@@ -748,6 +753,7 @@ TEST_F(GameScreens, AGameOverThroughARealDeathReturnsToTheTitleOnAKey) {
     EXPECT_EQ(Game->FadeKind, 0);
     ASSERT_GT(RunUntil(gsMenu, 100), 0);
     EXPECT_TRUE(PointerVisible);
+    Game->FlushSettings();                           // a save in flight would land later
     EXPECT_FALSE(std::filesystem::exists(Settings)); // a lost game saves nothing
 }
 
@@ -836,10 +842,11 @@ TEST_F(GameScreens, ClosingTheOptionsSavesTheChosenVolumesAndDisplay) {
     drag(312 + 112, 333, 312 + 45);       // music: 0.5 to 0.2
     EXPECT_EQ(GetSoundVolume(), 126);
     EXPECT_FLOAT_EQ(MusicVolume.load(), 0.2f);
+    Game->FlushSettings();                           // a save in flight would land later
     EXPECT_FALSE(std::filesystem::exists(Settings)); // saved when the panel closes, not before
     AnswerPopupWithKey(Space);
     ASSERT_GT(RunUntil(gsMenu, 100), 0);
-    const tSettings saved = SettingsOnDisk();
+    const tSettings saved = SettingsOnDisk(*Game);
     EXPECT_FALSE(saved.FullScreen);
     EXPECT_EQ(saved.SoundVolume, 126);
     EXPECT_EQ(std::lround(saved.MusicVolume * 255.0f), 51);
@@ -895,6 +902,7 @@ TEST_F(GameScreens, ALevelThatCannotStartShowsWhyOnceAndAnyKeyLeadsToTheTitle) {
         EXPECT_TRUE(PointerVisible);
         Tick({c.Key});
         ASSERT_GT(RunUntil(gsMenu, 200), 0) << c.What;
+        Game->FlushSettings();                                     // a save in flight would land later
         EXPECT_FALSE(std::filesystem::exists(Settings)) << c.What; // nothing saved
         Game.reset();
     }

@@ -1,6 +1,7 @@
 #include "LevelFixtures.h"
 
 #include "graphics/PallixDib32.h"
+#include "level/LevelPicturesAhead.h"
 #include "levelsets/ImageConstructorU.h"
 #include "resources/Persistent.h"
 #include "ui/PopupU.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -686,6 +688,78 @@ TEST_F(LevelTest, LoadLevelTakesOverTheDescription) {
     } catch (const EConvertError& e) {
         EXPECT_STREQ(e.what(), "'nan' is not a valid floating point value (level 2, line 4 of "
                                "Media\\VaskBackGrounds.txt: Probe=nan,nan)");
+    }
+}
+
+TEST_F(LevelTest, PicturesMadeReadyAheadAreTheOnesTheTickWouldMake) {
+    // A level with a tinted prop drawn over its backdrop, as loose pictures in the private folder.
+    std::filesystem::create_directories(Music.Root / "Media" / "Attributes");
+    tBitmap32 map(40, 30);
+    map.Clear(0xFF000000);
+    map.FillRectS(0, 25, 40, 30, 0xFFFFFFFF);
+    WriteBmp(Music.Root / "Media" / "Attributes" / "LevelAttr-4.bmp", map);
+    tBitmap32 backdrop(40, 30);
+    backdrop.Clear(0xFF336699);
+    WriteBmp(Music.Root / "Media" / "LevelTestBackdrop.bmp", backdrop);
+    tBitmap32 prop(8, 6);
+    prop.Clear(0xFFFFEE00);
+    WriteBmp(Music.Root / "Media" / "LevelTestProp.bmp", prop);
+    std::ofstream(Music.Root / "Media" / "Attributes" / "LevelAttr-5.bmp") << "not a picture";
+    tLevelSet set(1);
+    set.LoadFromText("[level1]\nBackground=Media/LevelTestBackdrop.bmp\nImage=Media/LevelTestProp.bmp\n"
+                     "Matrix=(1.5,0.3,7,-0.2,1,4)\nColor=$80FF8040\nStartX=10\nStartY=20\n");
+    tImagePropList& description = *set.GetLevel(0);
+    const std::string mapName = "Media/Attributes/LevelAttr-4.bmp";
+
+    Level->LoadLevel(description, mapName);
+    const tBitmap32 onTheTick = *Level->Background;
+    {
+        tLevelPicturesAhead ahead(description, mapName);
+        ASSERT_TRUE(ahead.IsFor(description, mapName));
+        EXPECT_FALSE(ahead.IsFor(description, "Media/Attributes/LevelAttr-3.bmp"));
+        Level->Background->Clear(0);
+        Level->AttributeMap->Clear(0);
+        Level->LoadLevel(description, mapName, &ahead);
+        EXPECT_FALSE(ahead.IsFor(description, mapName)) << "taken";
+    }
+    ASSERT_EQ(Level->Background->Width(), 40);
+    ASSERT_EQ(Level->Background->Height(), 30);
+    EXPECT_TRUE(std::equal(onTheTick.Bits(), onTheTick.Bits() + 40 * 30, Level->Background->Bits()));
+    EXPECT_NE(Level->Background->Pixel(10, 6), 0xFF336699u) << "the prop is drawn";
+    EXPECT_EQ(Level->AttributeMap->OuterColor, 0xFFFFFFFFu);
+    EXPECT_TRUE(Level->IsSolid(5, 27));
+    EXPECT_FALSE(Level->IsSolid(5, 20));
+    EXPECT_EQ(Level->Bodies->Map.Width(), 40);
+    EXPECT_EQ(description.BackgroundBitmap, nullptr);
+    EXPECT_FALSE(description.BackgroundFile);
+
+    // A map that does not decode raises on the tick that takes it, as it would have when loaded then.
+    std::string plain;
+    try {
+        Level->LoadLevel(description, "Media/Attributes/LevelAttr-5.bmp");
+    } catch (const EGameError& e) {
+        plain = e.what();
+    }
+    ASSERT_FALSE(plain.empty());
+    description.ReleaseImages();
+    tLevelPicturesAhead broken(description, "Media/Attributes/LevelAttr-5.bmp");
+    ASSERT_TRUE(broken.IsFor(description, "Media/Attributes/LevelAttr-5.bmp"));
+    try {
+        Level->LoadLevel(description, "Media/Attributes/LevelAttr-5.bmp", &broken);
+        FAIL() << "the map does not decode";
+    } catch (const EGameError& e) {
+        EXPECT_EQ(e.what(), plain);
+    }
+
+    // A missing file starts nothing: the level loads as usual and says what is missing.
+    description.ReleaseImages();
+    tLevelPicturesAhead missing(description, "Media/Attributes/LevelAttr-99.png");
+    EXPECT_FALSE(missing.IsFor(description, "Media/Attributes/LevelAttr-99.png"));
+    try {
+        Level->LoadLevel(description, "Media/Attributes/LevelAttr-99.png", &missing);
+        FAIL() << "the map is missing";
+    } catch (const EGameError& e) {
+        EXPECT_STREQ(e.what(), "tBitmap32.LoadFromFile No file found : Media/Attributes/LevelAttr-99.png");
     }
 }
 
