@@ -1,9 +1,9 @@
 #include "levelsets/ImageConstructorU.h"
 
+#include "core/FloatChars.h"
 #include "core/Text.h"
 #include "graphics/PallixImages32.h"
 #include "package/Streams.h"
-#include "resources/FloatChars.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "resources/ObjectStorage.h"
 
+#include "core/FloatChars.h"
 #include "core/Text.h"
-#include "resources/FloatChars.h"
 #include "resources/PallixResources.h"
 
 #include <algorithm>

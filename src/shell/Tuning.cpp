@@ -1,6 +1,6 @@
 #include "shell/Tuning.h"
 
-#include "resources/FloatChars.h"
+#include "core/FloatChars.h"
 #include "shell/GlobalsU.h"
 #include "shell/Settings.h"
 

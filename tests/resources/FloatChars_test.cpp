@@ -1,6 +1,6 @@
 // The C library stand-ins for floating-point from_chars/to_chars (the browser build's) give what the
 // C++ library gives, text by text.
-#include "resources/FloatChars.h"
+#include "core/FloatChars.h"
 
 #include <gtest/gtest.h>
 
