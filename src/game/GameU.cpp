@@ -386,7 +386,10 @@ void tGame::Update(int RemainingTicks) {
 
     switch (FState) {
     case gsStart:
-        FadeTo(gsMenu, 0);
+        if (DirectLevel >= 0)
+            EnterDirectLevel();
+        else
+            FadeTo(gsMenu, 0);
         break;
     case gsMenu:
         if (MiniGame)
@@ -616,6 +619,33 @@ void tGame::PrepareLevelPictures() {
         return;
     if (tImagePropList* description = LevelSet->GetLevel(LevelIndex))
         LevelAhead = std::make_unique<tLevelPicturesAhead>(*description, AttributeMapName(LevelIndex));
+}
+
+void tGame::EnterDirectLevel() {
+    LevelIndex = std::clamp(DirectLevel, 0, LevelCount - 1);
+    DirectLevel = -1;
+    Lives = 3;
+    Score = DisplayedScore = 0;
+    LettersCollected = {};
+    MapProgress = static_cast<float>(LevelIndex);
+    MapPosition = {static_cast<float>(MapPoints[LevelIndex].X), static_cast<float>(MapPoints[LevelIndex].Y)};
+    FadeOutAllMusic();
+    LoadPicture("Media/UI/Map.jpg");
+    const std::string number = std::to_string(LevelIndex + 1);
+    if (!DirectLevelError.empty()) {
+        std::cerr << "Tolvek: level " << number << " could not be built: " << DirectLevelError << "\n";
+        Popup = std::make_unique<tMessagePopup>("Level " + number + " could not be built", DirectLevelError,
+                                                "Mend the layout and save it to play the level.");
+        Popup->SetPosition({400, 300});
+        SetState(gsLevelFailed);
+        return;
+    }
+    if (!Level || !LevelSet || !StartLevel())
+        return;
+    SetState(gsPlay);
+    // The line a designer's tools wait for.
+    std::cout << "level " << number << " playing (start " << Level->StartX << "," << Level->StartY << "; "
+              << Level->EntityLines.Strings.size() << " entity lines)" << std::endl;
 }
 
 void tGame::UpdateLevelFailed() {

@@ -93,6 +93,12 @@ public:
     std::int32_t SavedCompletedLevel = 0;
     /// Ticks the level has waited for a key to go on (its "Press any key"); -1 while it does not.
     std::int32_t PromptTicks = -1;
+    /// A level designer's start (tolvek --level): the zero-based level entered straight after loading,
+    /// past the title and the map; -1 (the title first) in normal play.
+    std::int32_t DirectLevel = -1;
+    /// With DirectLevel: a message shown over the map in place of the level (a layout that could not
+    /// be built).
+    std::string DirectLevelError;
 
     // The shell's view.
     void Update(int RemainingTicks) override;
@@ -141,6 +147,8 @@ private:
     void UpdateTheEnd();
     void UpdateLevelFailed();
     void KeepTitleMusic();
+    /// The designer's start: DirectLevel at once, with a new game's lives and score, or its error.
+    void EnterDirectLevel();
     /// Loads and starts level LevelIndex; false (with the message on screen) when it cannot start.
     bool StartLevel();
     /// Starts making level LevelIndex's pictures ready for StartLevel.

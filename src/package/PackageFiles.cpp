@@ -12,6 +12,7 @@ namespace {
 struct tPackageState {
     std::vector<std::unique_ptr<tZipFile>> Packages;
     std::vector<std::string> SearchFolders;
+    std::string LooseFileFolder;
 };
 
 std::string FolderOfExecutable() {
@@ -149,8 +150,20 @@ void SetExecutableFolder(const std::string& folder) {
     State().SearchFolders = {"", f};
 }
 
+void SetLooseFileFolder(const std::string& folder) {
+    std::string f = folder;
+    if (!f.empty() && f.back() != '/' && f.back() != '\\') {
+        f += '/';
+    }
+    State().LooseFileFolder = f;
+}
+
 bool FindLooseFile(std::string& name) {
     std::string found;
+    if (!State().LooseFileFolder.empty() && ResolveDiskFile(State().LooseFileFolder + name, found)) {
+        name = found;
+        return true;
+    }
     for (const std::string& folder : State().SearchFolders) {
         if (ResolveDiskFile(folder + name, found)) {
             name = found;

@@ -31,10 +31,13 @@ const std::vector<std::unique_ptr<tZipFile>>& MountedPackages();
 const std::vector<std::string>& SearchFolders();
 /// Replaces the second search folder (the executable's own is found at start-up).
 void SetExecutableFolder(const std::string& folder);
+/// A folder whose loose files win over those of the search folders and over the packages (a level
+/// designer's scratch folder); an empty name takes it away.
+void SetLooseFileFolder(const std::string& folder);
 
-/// Looks for a loose file on disk: each search folder + name, then each search folder + a mounted
-/// package's name without extension + '/' + name. On success name becomes the path found. '\' counts
-/// as '/', and a name differing only in letter case is found too.
+/// Looks for a loose file on disk: the loose-file folder + name, each search folder + name, then each search
+/// folder + a mounted package's name without extension + '/' + name. On success name becomes the path found.
+/// '\' counts as '/', and a name differing only in letter case is found too.
 bool FindLooseFile(std::string& name);
 /// The first entry of the mounted packages matching name (blanks around it ignored, any case, '\' as '/').
 tZippedFile* FindPackageEntry(const std::string& name);

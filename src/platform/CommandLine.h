@@ -11,6 +11,15 @@ struct tCommandLine {
     std::optional<bool> FullScreen;
     /// The argument that was not understood (clUsageError).
     std::string Unknown;
+
+    // For level designers (tolvek-playlevel starts the game with them).
+    /// --level N: straight into level N (1-30) once loaded, past the title and the map; 0 when not given.
+    int Level = 0;
+    /// --loose-files DIR: loose media files are looked for in DIR before anywhere else.
+    std::string LooseFiles;
+    /// --level-error TEXT: with --level, TEXT is shown over the map in place of the level (a layout
+    /// that could not be built).
+    std::string LevelError;
 };
 
 tCommandLine ParseCommandLine(int argc, const char* const* argv);

@@ -121,16 +121,19 @@ void FinaliseUnits() {
 tSdlAudioBackend AudioBackend;
 tGame* TheGame = nullptr;
 
-tStartUpHooks MakeStartUpHooks() {
+tStartUpHooks MakeStartUpHooks(const tCommandLine& commandLine) {
     tStartUpHooks hooks;
     hooks.MountPackage = [] {
         HardwareMasterVolume = false; // the effects volume is applied per channel
         MountPackage("Media.Plix");
     };
     SetSharedStartUpHooks(hooks);
-    hooks.CreateGame = []() -> std::unique_ptr<tGameInterface> {
+    hooks.CreateGame = [level = commandLine.Level,
+                        error = commandLine.LevelError]() -> std::unique_ptr<tGameInterface> {
         auto game = std::make_unique<tGame>();
         game->ReadSettings();
+        game->DirectLevel = level - 1;
+        game->DirectLevelError = error;
         TheGame = game.get();
         RecordReplaysIfAsked(*game);
         return game;
@@ -180,6 +183,11 @@ int main(int argc, char** argv) {
         break;
     }
     SetFullScreenForThisRun(commandLine.FullScreen);
+    if (!commandLine.LooseFiles.empty()) {
+        // Taken before the game changes its working folder.
+        std::error_code ec;
+        SetLooseFileFolder(std::filesystem::absolute(commandLine.LooseFiles, ec).string());
+    }
 
     // Installed, the package lives under share/ and the program under bin/; in a build they share a
     // folder. Loose files and "Globals.txt" are looked for in the package's folder.
@@ -245,7 +253,7 @@ int main(int argc, char** argv) {
         InputDevice->SetWindow(window.get());
         SetPresentationWindow(window.get());
         {
-            TForm1 form(*window, queue, MakeStartUpHooks());
+            TForm1 form(*window, queue, MakeStartUpHooks(commandLine));
             // Keys.txt and the controllers: every key they give reaches the form as a key event.
             tGameKeyRouter keys;
             keys.Down = [&form](int key, tShiftState shift) { form.FormKeyDown(key, shift); };

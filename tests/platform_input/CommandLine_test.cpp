@@ -50,6 +50,35 @@ TEST(CommandLine, Options) {
     EXPECT_NE(HelpText().find("--windowed"), std::string::npos);
 }
 
+// The level designer's options: a level 1-30, a folder, a message; each needs its value.
+TEST(CommandLine, DesignerOptions) {
+    const struct {
+        std::vector<const char*> Args;
+        tCommandLine::tAction Action;
+        int Level;
+        const char* Unknown;
+    } cases[] = {
+        {{"--level", "7"}, tCommandLine::clRun, 7, ""},
+        {{"--level", "30", "--windowed"}, tCommandLine::clRun, 30, ""},
+        {{"--level", "0"}, tCommandLine::clUsageError, 0, "--level 0"},
+        {{"--level", "31"}, tCommandLine::clUsageError, 0, "--level 31"},
+        {{"--level", "7x"}, tCommandLine::clUsageError, 0, "--level 7x"},
+        {{"--level"}, tCommandLine::clUsageError, 0, "--level without a value"},
+        {{"--loose-files"}, tCommandLine::clUsageError, 0, "--loose-files without a value"},
+    };
+    for (const auto& c : cases) {
+        const tCommandLine got = Parse(c.Args);
+        EXPECT_EQ(got.Action, c.Action) << c.Args[0] << " " << (c.Args.size() > 1 ? c.Args[1] : "");
+        EXPECT_EQ(got.Level, c.Level);
+        EXPECT_EQ(got.Unknown, c.Unknown);
+    }
+    const tCommandLine got =
+        Parse({"--loose-files", "/tmp/x", "--level", "3", "--level-error", "a.txt:4: no"});
+    EXPECT_EQ(got.LooseFiles, "/tmp/x");
+    EXPECT_EQ(got.LevelError, "a.txt:4: no");
+    EXPECT_NE(HelpText().find("--loose-files"), std::string::npos);
+}
+
 // --windowed / --fullscreen last one run: the settings file keeps the player's stored choice, until
 // the player changes the mode in the game.
 TEST(CommandLine, DisplayModeForOneRun) {

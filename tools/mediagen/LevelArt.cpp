@@ -1,6 +1,8 @@
 /** @file The thirty levels: each level's background picture and attribute map drawn from its layout
  * under media/levels/, the prop pictures, and the level list that names them all. Every level is a
  * subject of its own so the builder's workers share them out. */
+#include "LevelArt.h"
+
 #include "Art.h"
 #include "LevelLayout.h"
 #include "Subject.h"
@@ -655,8 +657,9 @@ const LevelPropKind& PropKind(const std::string& name) {
     throw std::runtime_error("unknown prop " + name);
 }
 
-/// The attribute map as a picture: opaque white, yellow and black.
-Picture AttributePicture(const LevelLayout& l) {
+} // namespace
+
+Picture DrawLevelAttributes(const LevelLayout& l) {
     Picture pic(LevelWidth, LevelHeight);
     cairo_surface_t* s = pic.Surface();
     cairo_surface_flush(s);
@@ -672,7 +675,7 @@ Picture AttributePicture(const LevelLayout& l) {
     return pic;
 }
 
-Picture Background(const Palette& pal, const LevelLayout& l) {
+Picture DrawLevelBackground(const Palette& pal, const LevelLayout& l) {
     Picture pic(LevelWidth, LevelHeight);
     Pen pen(pic);
     Theme t = ThemeOf(pal, l.Theme, l.Number);
@@ -689,12 +692,14 @@ Picture Background(const Palette& pal, const LevelLayout& l) {
     return pic;
 }
 
+namespace {
+
 void MakeLevel(SubjectContext& ctx, int number) {
     Palette pal(ctx.Sources);
     LevelLayout l = LevelLayout::Load(ctx.Sources, number);
-    Picture bg = Background(pal, l);
+    Picture bg = DrawLevelBackground(pal, l);
     ctx.Out.AddFile(l.BackgroundPath(), EncodeJpeg(bg));
-    ctx.Out.AddFile(l.AttributePath(), EncodePng(AttributePicture(l)));
+    ctx.Out.AddFile(l.AttributePath(), EncodePng(DrawLevelAttributes(l)));
     if (!ctx.Out.WantContacts)
         return;
     // The contact sheet shows the level as the game composes it, props included, and its map.
@@ -710,7 +715,7 @@ void MakeLevel(SubjectContext& ctx, int number) {
     }
     std::string title = "Level " + std::to_string(number) + " " + l.Title;
     ctx.Out.AddContact(Group, title, bg);
-    ctx.Out.AddContact("LevelAttributes", l.AttributePath(), AttributePicture(l));
+    ctx.Out.AddContact("LevelAttributes", l.AttributePath(), DrawLevelAttributes(l));
 }
 
 void MakeLevelList(SubjectContext& ctx) {
