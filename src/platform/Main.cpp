@@ -91,24 +91,15 @@ int NoDisplay(const std::string& cause) {
 }
 
 // The units' initialisation, in the order the game needs them.
-void InitialiseUnits(const std::string& exeFolder) {
+void InitialiseGameUnits(const std::string& exeFolder) {
     SetExecutableFolder(exeFolder);
     // Without the codec the binding writes its one stderr line and then tells the player in a box;
     // SDL can show one before anything else of it is up.
     NQNMessageBoxHook = [](const std::string& text) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Tolvek the monkey", text.c_str(), nullptr);
     };
-    InitNQN();
-    InitPallixImages32();
-    InitPallixSprites32();
-    RegisterSoundResourceClasses();
-    InitPallixFonts32();
+    InitialiseUnits();
     InitialiseGlobals(exeFolder); // tuning file, settings folder
-    // The input device and the random seed come up with their units.
-    InitLevelU(); // the level entity kinds, by class name
-    InitPlayerU();
-    InitCreatureU();
-    InitPickupU();
 }
 
 // The finalisation, in reverse order.
@@ -195,7 +186,7 @@ int main(int argc, char** argv) {
     const std::string gameFolder = FindGameFolder(exeFolder, TOLVEK_DATA_FROM_BIN);
     std::error_code ec;
     std::filesystem::current_path(gameFolder, ec);
-    InitialiseUnits(gameFolder);
+    InitialiseGameUnits(gameFolder);
     // Ctrl+S saves the tuning values where the game may write: then they are read from there too.
     const std::string tuningFile = TuningFilePath(exeFolder, gameFolder, DataDirectory);
     if (tuningFile != gameFolder + "Globals.txt")

@@ -84,15 +84,7 @@ void BringUnitsUp(const std::string& packagePath) {
     if (!std::filesystem::exists(package))
         throw std::runtime_error("no media package at " + package.string());
     SetExecutableFolder(package.parent_path().string() + "/");
-    InitNQN();
-    InitPallixImages32();
-    InitPallixSprites32();
-    RegisterSoundResourceClasses();
-    InitPallixFonts32();
-    InitLevelU();
-    InitPlayerU();
-    InitCreatureU();
-    InitPickupU();
+    InitialiseUnits();
     MountPackage(package.string());
     UnitsUp = true;
 }
