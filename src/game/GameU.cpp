@@ -29,6 +29,39 @@ namespace {
 constexpr int ScreenWidth = 800;
 constexpr int ScreenHeight = 600;
 
+// Where the screens and the HUD put things (back-buffer pixels; sprites and aligned text are placed
+// by their anchor, plain text by its top left).
+/// The popups of the title: options and the help pages, centred on the menu.
+constexpr tPoint MenuPopupCentre{427, 333};
+/// The question whether to go on from the last level reached, over the map.
+constexpr tPoint ContinuePopupCentre{400, 200};
+/// The message of a level that could not be loaded.
+constexpr tPoint MessagePopupCentre{400, 300};
+/// The title's clip while the menu slides in: the box the menu items rise into.
+constexpr tRect MenuSlideClip{276, 150, 276 + 268, 150 + 280};
+/// The menu starts this far below its place and rises this much per tick.
+constexpr int MenuSlideStart = 300, MenuSlidePerTick = 3;
+/// The logo over the menu (it rises with the menu).
+constexpr tPoint LogoPlace{400, 75};
+/// The column of the vine Tolvek swings on, and falls from, on the map.
+constexpr int MapVineX = 630;
+/// A level's marker sits this far below its map point.
+constexpr int MapMarkerDrop = 11;
+/// "Press any key", "PAUSED" and the extra life of a beaten boss, centred.
+constexpr tPoint PressAnyKeyPlace{400, 430}, PausedPlace{400, 250}, ExtraLifePlace{400, 500};
+/// A won BonusRound: the "time bonus" caption and its points beside it.
+constexpr tPoint TimeBonusCaption{330, 170}, TimeBonusPoints{480, 152};
+/// The top row: the score (or the BonusRound clock) centred, the "level" caption and the number.
+constexpr tPoint ScorePlace{400, 4}, BonusClockPlace{400, 3}, LevelCaption{695, 23}, LevelNumber{762, 4};
+/// The three life icons from the left, one step apart.
+constexpr int LivesLeft = 30, LivesStep = 40, LivesY = 25;
+/// The sparkle in the corner of the intro pages (where the page turns), and the box it plays in.
+constexpr float PageSparkleX = 767, PageSparkleY = 577;
+constexpr tRect PageSparkleBox{732, 558, 732 + 64, 558 + 40};
+/// The swing on the map comes down from above the screen and settles at this height (the easing of
+/// UpdateMap, times 0.96 plus 8 per tick, ends there); the fall ends below the bottom edge.
+constexpr float MapSwingStartY = -300, MapSwingRestY = 200, MapFallEndY = 700;
+
 bool WasPressed(int code) {
     return InputDevice->Pressed[code] != 0;
 }
@@ -201,9 +234,9 @@ void tGame::LoadInterface() {
         item->SetName(name);
         MenuItems.push_back(std::move(item));
     }
-    MenuSparkle = std::make_unique<tFireFlyParticleSystem>(7, 427.0f, 256.0f);
-    PageSparkle = std::make_unique<tFireFlyParticleSystem>(8, 767.0f, 577.0f);
-    PageSparkle->Bounds = {732, 558, 732 + 64, 558 + 40};
+    MenuSparkle = std::make_unique<tFireFlyParticleSystem>(7, float(MenuItemX), float(MenuItemY[0]));
+    PageSparkle = std::make_unique<tFireFlyParticleSystem>(8, PageSparkleX, PageSparkleY);
+    PageSparkle->Bounds = PageSparkleBox;
     PageSparkle->Brightness = 0.0f;
     FadeMask = std::make_unique<tByteMap>();
     FadeMask->ReadFrom(*FindBitmap("FadePattern"), ctUniformRGB);
@@ -324,7 +357,7 @@ void tGame::StartNewGame() {
         return;
     }
     Popup = std::make_unique<tRestartQueryPopup>();
-    Popup->SetPosition({400, 200});
+    Popup->SetPosition(ContinuePopupCentre);
     LoadPicture(MapPictureFile);
     FadeTo(gsContinueQuery, 1);
 }
@@ -342,7 +375,7 @@ void tGame::GoToLevel(int Index) {
         return;
     }
     LevelIndex = Index;
-    SwingY = -300.0f;
+    SwingY = MapSwingStartY;
     if (Index == 0) {
         LoadPicture("Media/UI/intro-page-1.jpg");
         FadeTo(gsIntro1, 1);
@@ -413,7 +446,7 @@ void tGame::Update(int RemainingTicks) {
         SwingY = static_cast<float>(static_cast<double>(SwingY) * 0.99 - 3.0);
         FallY += FallSpeed;
         FallSpeed += 0.04f;
-        if (FallY > 700.0f)
+        if (FallY > MapFallEndY)
             SetState(gsPlay);
         break;
     case gsOptions:
@@ -495,11 +528,11 @@ void tGame::UpdateMenu() {
         } else if (item == "Options") {
             SetState(gsOptions);
             Popup = std::make_unique<tOptionsPopup>();
-            Popup->SetPosition({427, 333});
+            Popup->SetPosition(MenuPopupCentre);
         } else if (item == "Help") {
             SetState(gsHelp);
             Popup = std::make_unique<tmenuHelpPopup>("HowToPlay1");
-            Popup->SetPosition({427, 333});
+            Popup->SetPosition(MenuPopupCentre);
             HelpPage = 1;
         }
     }
@@ -537,7 +570,7 @@ void tGame::UpdateContinueQuery() {
         FadeTo(gsIntro1, 1);
     } else {
         MapProgress = static_cast<float>(LastCompletedLevel);
-        SwingY = -300.0f;
+        SwingY = MapSwingStartY;
         SetState(gsMap);
     }
 }
@@ -576,7 +609,7 @@ void tGame::UpdateMap() {
         MapPosition.X = static_cast<float>(MapPoints[k + 1].X * f + MapPosition.X * (1 - f));
         MapPosition.Y = static_cast<float>(MapPoints[k + 1].Y * f + MapPosition.Y * (1 - f));
     }
-    if (std::fabs(SwingY - 200.0f) < 1.0f) {
+    if (std::fabs(SwingY - MapSwingRestY) < 1.0f) {
         if (Level && LevelSet) {
             if (StartLevel()) {
                 SetState(gsFall);
@@ -607,7 +640,7 @@ bool tGame::StartLevel() {
         std::cerr << "Tolvek: " << heading << ": " << text << "\n";
         FadeOutAllMusic();
         Popup = std::make_unique<tMessagePopup>(heading, text, "Press any key to return to the title.");
-        Popup->SetPosition({400, 300});
+        Popup->SetPosition(MessagePopupCentre);
         SetState(gsLevelFailed);
         return false;
     }
@@ -744,7 +777,7 @@ void tGame::UpdateHelp() {
     Popup.reset();
     if (HelpPage == 1) {
         Popup = std::make_unique<tmenuHelpPopup>("HowToPlay2");
-        Popup->SetPosition({427, 333});
+        Popup->SetPosition(MenuPopupCentre);
         HelpPage = 2;
     } else {
         FState = gsMenu;
@@ -790,12 +823,12 @@ void tGame::Draw(tBitmap32& Target) {
         break;
     case gsMap:
         DrawMap();
-        DrawSprite(SwingSprite, 630, RoundEven(SwingY));
+        DrawSprite(SwingSprite, MapVineX, RoundEven(SwingY));
         break;
     case gsFall:
         DrawMap();
-        DrawSprite(VineSprite, 630, RoundEven(SwingY));
-        DrawSprite(FallSprite, 630, RoundEven(FallY));
+        DrawSprite(VineSprite, MapVineX, RoundEven(SwingY));
+        DrawSprite(FallSprite, MapVineX, RoundEven(FallY));
         break;
     case gsOptions:
     case gsHelp:
@@ -815,7 +848,7 @@ void tGame::Draw(tBitmap32& Target) {
         if (Snapshot && !Snapshot->Empty())
             DrawPicture(*Snapshot);
         if (ScoreFont)
-            ScoreFont->DrawAligned(400, 250, "PAUSED", 1.0f, taCentre);
+            ScoreFont->DrawAligned(PausedPlace.X, PausedPlace.Y, "PAUSED", 1.0f, taCentre);
         break;
     case gsIntro1:
     case gsIntro2:
@@ -827,7 +860,7 @@ void tGame::Draw(tBitmap32& Target) {
     case gsTheEnd:
         DrawMap();
         if ((TickCounter & 0x80) != 0)
-            DrawSprite(PressAnyKey, 400, 430);
+            DrawSprite(PressAnyKey, PressAnyKeyPlace.X, PressAnyKeyPlace.Y);
         break;
     case gsLevelFailed:
         DrawMap();
@@ -845,9 +878,9 @@ void tGame::Draw(tBitmap32& Target) {
 
 void tGame::DrawMenu() {
     const tRect savedClip = CurrentCanvas->GetClipRect();
-    const int offset = std::max(0, 300 - 3 * MenuTicks);
+    const int offset = std::max(0, MenuSlideStart - MenuSlidePerTick * MenuTicks);
     if (offset > 0)
-        CurrentCanvas->SetClipRect({276, 150, 276 + 268, 150 + 280});
+        CurrentCanvas->SetClipRect(MenuSlideClip);
     const int itemCount = static_cast<int>(std::min<std::size_t>(MenuItems.size(), 4));
     const bool showHitRects = InputDevice->Held[VkZ] != 0;
     for (int i = 0; i < itemCount; ++i) {
@@ -862,7 +895,7 @@ void tGame::DrawMenu() {
     if (offset == 0 && MenuSparkle)
         MenuSparkle->Draw();
     CurrentCanvas->SetClipRect(savedClip);
-    DrawSprite(Logo, 400, 75 - offset);
+    DrawSprite(Logo, LogoPlace.X, LogoPlace.Y - offset);
 }
 
 void tGame::DrawMap() {
@@ -870,14 +903,14 @@ void tGame::DrawMap() {
         DrawPicture(*Picture);
     if (LastCompletedLevel >= 0)
         for (int k = 0; k <= std::min(LastCompletedLevel, LevelCount - 1); ++k)
-            DrawSprite(Marker, MapPoints[k].X, MapPoints[k].Y + 11);
+            DrawSprite(Marker, MapPoints[k].X, MapPoints[k].Y + MapMarkerDrop);
     if (MapIcon)
         MapIcon->DrawAtFloatPoint(MapPosition, 1.0f);
 }
 
 void tGame::DrawLives() {
     for (int i = 1; i <= 3; ++i)
-        DrawSprite(i < Lives ? LivesIcon : LivesIconEmpty, 40 * i - 10, 25);
+        DrawSprite(i < Lives ? LivesIcon : LivesIconEmpty, LivesLeft + LivesStep * (i - 1), LivesY);
 }
 
 void tGame::DrawLevelHud() {
@@ -890,23 +923,25 @@ void tGame::DrawLevelHud() {
     const int bonusTimer = level.BonusTimer;
     // Shown exactly while a key will be taken, blinking: on for 128 ticks, off for 128.
     if (PromptTicks >= 0 && (PromptTicks & 0x80) == 0)
-        DrawSprite(PressAnyKey, 400, 430);
+        DrawSprite(PressAnyKey, PressAnyKeyPlace.X, PressAnyKeyPlace.Y);
     if (completed && type == 4 && LevelIndex != LevelCount - 1)
-        DrawSprite(ExtraLifeText, 400, 500);
+        DrawSprite(ExtraLifeText, ExtraLifePlace.X, ExtraLifePlace.Y);
     if (completed && type == 1) {
-        DrawSprite(TimeBonusText, 330, 170);
+        DrawSprite(TimeBonusText, TimeBonusCaption.X, TimeBonusCaption.Y);
         if (ScoreFont)
-            ScoreFont->DrawText(480, 152, std::to_string((bonusTimer / TicksPerSecond) * 100), 1.0f);
+            ScoreFont->DrawText(TimeBonusPoints.X, TimeBonusPoints.Y,
+                                std::to_string((bonusTimer / TicksPerSecond) * 100), 1.0f);
     }
     if (type == 1 && !completed) {
         if (bonusTimer > 0 && BonusDigitsFont)
-            BonusDigitsFont->DrawAligned(400, 3, std::to_string(bonusTimer / TicksPerSecond), 1.0f, taCentre);
+            BonusDigitsFont->DrawAligned(BonusClockPlace.X, BonusClockPlace.Y,
+                                         std::to_string(bonusTimer / TicksPerSecond), 1.0f, taCentre);
     } else if (ScoreFont) {
-        ScoreFont->DrawAligned(400, 4, std::to_string(DisplayedScore), 1.0f, taCentre);
+        ScoreFont->DrawAligned(ScorePlace.X, ScorePlace.Y, std::to_string(DisplayedScore), 1.0f, taCentre);
     }
-    DrawSprite(LevelText, 695, 23);
+    DrawSprite(LevelText, LevelCaption.X, LevelCaption.Y);
     if (ScoreFont)
-        ScoreFont->DrawAligned(762, 4, std::to_string(LevelIndex + 1), 1.0f, taCentre);
+        ScoreFont->DrawAligned(LevelNumber.X, LevelNumber.Y, std::to_string(LevelIndex + 1), 1.0f, taCentre);
     DrawLives();
     tPopup* popup = level.Popup.get();
     OverlayDraw(popup ? 1.0f - popup->PanelAlpha() : 1.0f);
@@ -916,7 +951,7 @@ void tGame::DrawLevelHud() {
 
 void tGame::DrawMiniGameHud() {
     if (ScoreFont)
-        ScoreFont->DrawAligned(400, 4, std::to_string(DisplayedScore), 1.0f, taCentre);
+        ScoreFont->DrawAligned(ScorePlace.X, ScorePlace.Y, std::to_string(DisplayedScore), 1.0f, taCentre);
     DrawLives();
     tPopup* popup = MiniGame ? MiniGame->QuitPopup.get() : nullptr;
     OverlayDraw(popup ? 1.0f - popup->PanelAlpha() : 1.0f);

@@ -34,6 +34,14 @@ constexpr int PopupGraceTicks = 100;
 /// How long the end pose or the death is held before the level counts as completed or over.
 constexpr int EndHoldTicks = 300;
 
+// The HUD's row of letter icons (one per letter of the name, in letter order).
+/// The first icon's place while the row is shown, and the step to the next.
+constexpr double LetterRowLeft = 540, LetterRowStep = 40;
+/// The row's height on the screen.
+constexpr double LetterRowY = 60;
+/// Where the icons wait while the row is hidden: off the right edge.
+constexpr tFloatPoint LetterRowHidden{830, LetterRowY};
+
 tLevel* GCurrentLevel = nullptr;
 
 struct tEntityClassEntry {
@@ -149,7 +157,7 @@ void tLevel::LoadLevel(tImagePropList& Description, const std::string& Attribute
 void tLevel::Reset(bool Arriving) {
     ClosePopup();
     for (tFloatPoint& p : LetterHudPos) {
-        p = {830, 60};
+        p = LetterRowHidden;
     }
     if (Arriving) {
         BossHealth = 120;
@@ -209,7 +217,7 @@ void tLevel::Reset(bool Arriving) {
 
     if (ValidLevelType(LevelType) && ShowRoundHelp[LevelType]) {
         Popup = std::make_unique<tLevelHelpPopup>(RoundNames[LevelType]);
-        Popup->SetPosition({400, 260});
+        Popup->SetPosition({LevelPopupX, LevelPopupY});
     }
 }
 
@@ -286,7 +294,9 @@ void tLevel::SlideLetterRow() {
         LetterFlashTimer -= 1;
     }
     for (int i = 0; i < 6; ++i) {
-        tFloatPoint target = LetterFlashTimer != 0 ? tFloatPoint{540.0 + 40.0 * i, 60} : tFloatPoint{830, 60};
+        tFloatPoint target = LetterFlashTimer != 0
+                                 ? tFloatPoint{LetterRowLeft + LetterRowStep * i, LetterRowY}
+                                 : LetterRowHidden;
         LetterHudPos[i].X = EaseLetter(LetterHudPos[i].X, target.X);
         LetterHudPos[i].Y = EaseLetter(LetterHudPos[i].Y, target.Y);
     }
@@ -312,7 +322,7 @@ void tLevel::UpdatePopup() {
 void tLevel::OpenQuitQuery() {
     ClosePopup();
     Popup = std::make_unique<tQuitQueryPopup>();
-    Popup->SetPosition({400, 260});
+    Popup->SetPosition({LevelPopupX, LevelPopupY});
 }
 
 void tLevel::CountEndTicks() {

@@ -46,6 +46,9 @@ enum : std::uint8_t {
 };
 
 /// The outside colour of the attribute map: everything outside the picture is solid.
+/// Where a level centres the popups it opens: the round's help, the letter help, the quit question.
+inline constexpr int LevelPopupX = 400, LevelPopupY = 260;
+
 constexpr std::uint32_t AttributeOutsideColour = 0xFFFFFFFF;
 constexpr std::uint32_t AttributeSolid = 0xFFFFFF;
 constexpr std::uint32_t AttributeVine = 0xFFFF00;

@@ -443,7 +443,7 @@ void tLetterPickup::Move() {
 
     if (ShowLetterHelp) {
         auto popup = std::make_unique<tLevelHelpPopup>("SpellTolvek");
-        popup->SetPosition({400, 260});
+        popup->SetPosition({LevelPopupX, LevelPopupY});
         level->Popup = std::move(popup);
         level->SpellHelpOpen = true;
     }

@@ -26,6 +26,14 @@ tMiniGame* GCurrentMiniGame = nullptr;
 constexpr std::int32_t GoTick = 350, QuitPopupDelay = 100;
 constexpr int MissesAllowed = 3;
 
+// Where the bonus game puts things on the screen.
+/// The centre of the quit question.
+constexpr tPoint QuitPopupCentre{400, 260};
+/// The payout after the round: the "total coins" caption and its count, then the "bonus" caption and
+/// its count, one row lower.
+constexpr tPoint TotalCoinsCaption{350, 250}, TotalCoinsCount{500, 231};
+constexpr tPoint TotalBonusCaption{350, 350}, TotalBonusCount{500, 329};
+
 struct tCloudRow {
     tSimpleSprite* tMiniGame::*Sprite;
     float BaseX, BaseY, Factor;
@@ -353,7 +361,7 @@ void tMiniGame::Update() {
     }
     if (InputDevice->Pressed[VkEscape]) {
         auto popup = std::make_unique<tQuitQueryPopup>();
-        popup->SetPosition({400, 260});
+        popup->SetPosition(QuitPopupCentre);
         QuitPopup = std::move(popup);
     }
 
@@ -444,16 +452,17 @@ void tMiniGame::Draw() {
     if (Ended) {
         if (EndTicks > 50) {
             if (TotalCoins)
-                TotalCoins->Draw(350, 250, 1.0f);
+                TotalCoins->Draw(TotalCoinsCaption.X, TotalCoinsCaption.Y, 1.0f);
             if (ScoreFont)
-                ScoreFont->DrawText(500, 231, std::to_string(Coins), 1.0f);
+                ScoreFont->DrawText(TotalCoinsCount.X, TotalCoinsCount.Y, std::to_string(Coins), 1.0f);
         }
         if (EndTicks > 250) {
             if (TotalBonus)
-                TotalBonus->Draw(350, 350, 1.0f);
+                TotalBonus->Draw(TotalBonusCaption.X, TotalBonusCaption.Y, 1.0f);
             // The last step of the payout may take the count below zero; the font has no minus sign.
             if (ScoreFont)
-                ScoreFont->DrawText(500, 329, std::to_string(std::max(Bonus, 0)), 1.0f);
+                ScoreFont->DrawText(TotalBonusCount.X, TotalBonusCount.Y, std::to_string(std::max(Bonus, 0)),
+                                    1.0f);
         }
     }
 }
