@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 CTEST      := ctest --no-tests=error --output-on-failure -j$(JOBS)
 
-.PHONY: all deps configure build play web web-check test test-unit test-asan test-tsan test-fuzz format bench clean
+.PHONY: all deps configure build play web web-check web-test test test-unit test-asan test-tsan test-fuzz format bench clean
 
 all: build
 
@@ -34,15 +34,25 @@ web: configure
 	  -DTOLVEK_WEB=ON -DTOLVEK_WEB_PREFIX=$(CURDIR)/$(WEB)/libs/prefix \
 	  -DTOLVEK_MEDIA_PACKAGE=$(CURDIR)/$(BUILD)/bin/Media.Plix \
 	  "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" >/dev/null
-	NODE_PATH=/usr/share/nodejs cmake --build $(WEB) -j$(JOBS) --target tolvek
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB) -j$(JOBS) --target tolvek tolvek-replay
 
 # Plays the start of the browser build in headless Chromium (puppeteer-core from npm, kept in
 # build-web/node), served from 127.0.0.1; screenshots go to build-web/check-*.png.
-web-check: web
-	@[ -d $(WEB)/node/node_modules/puppeteer-core ] || npm install --prefix $(WEB)/node --no-audit --no-fund puppeteer-core@21
+PUPPETEER  := $(WEB)/node/node_modules/puppeteer-core
+$(PUPPETEER):
+	npm install --prefix $(WEB)/node --no-audit --no-fund puppeteer-core@21.11.0
+
+web-check: web $(PUPPETEER)
 	@port=$$((20000 + $$$$ % 20000)); python3 -m http.server $$port --bind 127.0.0.1 -d $(WEB) >/dev/null 2>&1 & server=$$!; \
 	  sleep 1; NODE_PATH=$(CURDIR)/$(WEB)/node/node_modules node tests/web/check.js http://127.0.0.1:$$port/tolvek.html $(CURDIR)/$(WEB)/check; \
 	  status=$$?; kill $$server; exit $$status
+
+# The browser build is the same game (tests/web/same-game.js): every stored replay played by the
+# browser build of tolvek-replay in headless Chromium, its title frame against the desktop's, and
+# the page's own title. .ci/run runs it after make test.
+web-test: web $(PUPPETEER)
+	cmake --build $(BUILD) -j$(JOBS) --target tolvek-replay
+	NODE_PATH=$(CURDIR)/$(WEB)/node/node_modules node tests/web/same-game.js $(WEB) $(BUILD)/bin .
 
 # Unit and integration tests in the main tree, then again under ASan+UBSan, then each fuzz
 # target for a few seconds when clang is there.

@@ -22,6 +22,7 @@ add_link_options(-fexceptions)
 # tolvek_web_executable(TARGET): the game as tolvek.js + tolvek.wasm + tolvek.data (Media.Plix,
 # preloaded into the virtual file system beside the program) and the page tolvek.html.
 function(tolvek_web_executable target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/WebFileModes.cpp)
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   # The desktop's blocking message loop yields to the browser while it waits (asyncify).
   target_link_options(${target} PRIVATE
@@ -31,4 +32,19 @@ function(tolvek_web_executable target)
     "SHELL:--preload-file ${TOLVEK_MEDIA_PACKAGE}@/Media.Plix")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${TOLVEK_MEDIA_PACKAGE})
   configure_file(${PROJECT_SOURCE_DIR}/src/platform/web/tolvek.html ${CMAKE_BINARY_DIR}/tolvek.html COPYONLY)
+endfunction()
+
+# tolvek_web_replay_executable(TARGET): the replay runner for the browser tests (tests/web/): run by
+# the test page on files it fetches, with the same package preloaded as tolvek-replay.data.
+function(tolvek_web_replay_executable target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/WebNQN.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/WebFileModes.cpp)
+  target_link_libraries(${target} PRIVATE nqn)
+  set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  target_link_options(${target} PRIVATE
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sINVOKE_RUN=0 -sEXIT_RUNTIME=1
+    "-sEXPORTED_RUNTIME_METHODS=callMain,FS"
+    "SHELL:--preload-file ${TOLVEK_MEDIA_PACKAGE}@/Media.Plix")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${TOLVEK_MEDIA_PACKAGE})
+  configure_file(${PROJECT_SOURCE_DIR}/tests/web/replay.html ${CMAKE_BINARY_DIR}/replay.html COPYONLY)
 endfunction()
