@@ -15,6 +15,8 @@
 #include "physics/VerletU.h"
 #include "shell/GlobalsU.h"
 #include "sound/MusicU.h"
+#include "support/GameState.h"
+#include "support/LevelSamples.h"
 #include "ui/MessageOverlayU.h"
 
 #include <gtest/gtest.h>
@@ -228,8 +230,7 @@ protected:
             StartSound();
             soundStarted = true;
         }
-        ResetGlobals();
-        InputDevice->Reset();
+        ResetGameState();
         SeedRandom(1234);
         for (const char* name : {"Get-ready_frame_0", "Level-Up_frame_0", "Game-Over_frame_0", "HelpPanel",
                                  "ButtonLight", "QuitQuery", "BananaRound", "BonusRound", "EggRescue",
@@ -249,32 +250,7 @@ protected:
         for (const char* name : {"ScoreFont", "FruitFont", "BalloonMessageFont"}) {
             RegisterTestFont(name);
         }
-        for (const char* name : {"TolvekLandSound",
-                                 "BowTwangSound",
-                                 "BananaHitGroundSound",
-                                 "TolvekJumpSound",
-                                 "NinjaJumpSound",
-                                 "CrateLaunchSound",
-                                 "MainMenuActionSound",
-                                 "MainMenuSelectSound",
-                                 "CrateHitGroundSound",
-                                 "CrateSmashSound",
-                                 "ArrowSound",
-                                 "FrogHitSound",
-                                 "BalloonFullSound",
-                                 "AppleSplatSound",
-                                 "AppleThrowSound",
-                                 "TolvekRewardShort1Sound",
-                                 "TolvekRewardShort2Sound",
-                                 "TolvekRewardShort3Sound",
-                                 "TolvekRewardShort4Sound",
-                                 "TolvekRewardShort5Sound",
-                                 "TolvekRewardShort6Sound",
-                                 "TolvekThrow1Sound",
-                                 "TolvekThrow2Sound",
-                                 "TolvekThrow3Sound",
-                                 "EggSplatSound",
-                                 "BombBlastSound"}) {
+        for (const char* name : LevelSampleNames) {
             CountingSample(name);
         }
         RegisterLevelEntityClassAs("tplayer", tStandInPlayer::StaticClass(), false);

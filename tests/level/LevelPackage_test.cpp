@@ -17,6 +17,8 @@
 #include "shell/InputU.h"
 #include "sound/MusicU.h"
 #include "sound/PallixSound.h"
+#include "support/GamePackage.h"
+#include "support/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -30,26 +32,12 @@ namespace {
 class PackageLevel : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const char* package = std::getenv("TOLVEK_TEST_PACKAGE");
-        if (package == nullptr || !std::filesystem::exists(package)) {
-            return;
-        }
         if (const char* bin = std::getenv("TOLVEK_BIN_DIR")) {
             SetExecutableFolder(std::string(bin) + "/");
         }
-        MountPackage(package);
-        InitNQN();
-        InitPallixImages32();
-        InitPallixSprites32();
-        RegisterSoundResourceClasses();
-        InitPallixFonts32();
-        StartSound();
-        InitLevelU();
-        InitPlayerU();
-        InitCreatureU();
-        InitPickupU();
-        LoadAllResourceDefinitions();
-        MakeRuntimeResources([](int) {});
+        if (!BringUpGamePackage()) {
+            return;
+        }
         LoadLevelSounds();
         Levels = new tLevelSet(100);
         tPackageFileStream stream("Media\\VaskBackGrounds.txt");
@@ -59,9 +47,9 @@ protected:
     static void TearDownTestSuite() {
         delete Levels;
         Levels = nullptr;
-        FreeAllMusic();
-        FreeAllResources();
-        UnmountAllPackages();
+        if (Ready) {
+            TakeDownGamePackage();
+        }
         Ready = false;
     }
     void SetUp() override {
@@ -72,13 +60,9 @@ protected:
     }
     /// A new game's state with the help popups off.
     static void FreshGame() {
-        ResetGlobals();
-        for (bool& flag : ShowRoundHelp) {
-            flag = false;
-        }
-        ShowLetterHelp = false;
+        ResetGameState();
+        TurnHelpPopupsOff();
         Lives = 3;
-        InputDevice->Reset();
     }
     void TearDown() override { FreeAllMusic(); }
 

@@ -17,6 +17,8 @@
 #include "shell/InputU.h"
 #include "sound/MusicU.h"
 #include "sound/PallixSound.h"
+#include "support/GamePackage.h"
+#include "support/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -36,23 +38,9 @@ protected:
     static inline std::unique_ptr<tLevelSet> Levels;
 
     static void SetUpTestSuite() {
-        const char* package = std::getenv("TOLVEK_TEST_PACKAGE");
-        if (package == nullptr || !std::filesystem::exists(package)) {
+        if (!BringUpGamePackage()) {
             return;
         }
-        MountPackage(package);
-        InitNQN();
-        InitPallixImages32();
-        InitPallixSprites32();
-        InitPallixFonts32();
-        RegisterSoundResourceClasses();
-        LoadAllResourceDefinitions();
-        MakeRuntimeResources(nullptr);
-        StartSound();
-        InitLevelU();
-        InitPlayerU();
-        InitCreatureU();
-        InitPickupU();
         LoadLevelSounds();
         Levels = std::make_unique<tLevelSet>(LevelCount);
         tPackageFileStream stream("Media\\VaskBackGrounds.txt");
@@ -62,10 +50,10 @@ protected:
 
     static void TearDownTestSuite() {
         Levels.reset();
-        FreeAllMusic();
-        StopSound();
-        FreeAllResources();
-        UnmountAllPackages();
+        if (Ready) {
+            TakeDownGamePackage();
+        }
+        Ready = false;
     }
 
     void SetUp() override {
@@ -88,13 +76,10 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        ResetGlobals();
+        ResetGameState();
+        TurnHelpPopupsOff();
         Lives = 3;
-        std::fill(std::begin(ShowRoundHelp), std::end(ShowRoundHelp), false);
-        ShowLetterHelp = false;
         LettersCollected = AllLetters;
-        InputDevice->Reset();
-        InputDevice->SetWindow(nullptr);
         SeedRandom(7);
         Level = std::make_unique<tLevel>();
         Level->AttributeMap->SetSize(800, 600);
@@ -384,12 +369,10 @@ TEST_F(CreaturesInLevels, WalkersKeepToTheirFloorsAndTheBruteThrows) {
     int walkersSeen = 0, brutesSeen = 0;
     for (int index = 0; index < LevelCount; ++index) {
         SCOPED_TRACE(testing::Message() << "level " << index + 1);
-        ResetGlobals();
+        ResetGameState();
+        TurnHelpPopupsOff();
         Lives = 3;
-        std::fill(std::begin(ShowRoundHelp), std::end(ShowRoundHelp), false);
-        ShowLetterHelp = false;
         LettersCollected = AllLetters;
-        InputDevice->Reset();
         SeedRandom(index + 1);
         auto level = std::make_unique<tLevel>();
         level->LoadLevel(*Levels->GetLevel(index),

@@ -19,6 +19,7 @@
 #include "shell/InputU.h"
 #include "sound/MusicU.h"
 #include "sound/PallixSound.h"
+#include "support/GamePackage.h"
 #include "ui/PopupU.h"
 
 #include <gtest/gtest.h>
@@ -56,28 +57,10 @@ bool GPackageReady = false;
 
 class Pickups : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const char* package = std::getenv("TOLVEK_TEST_PACKAGE");
-        if (package == nullptr || !std::filesystem::exists(package))
-            return;
-        MountPackage(package);
-        InitNQN();
-        InitPallixImages32();
-        InitPallixSprites32();
-        InitPallixFonts32();
-        RegisterSoundResourceClasses();
-        StartSound(); // silent: no device is set
-        LoadAllResourceDefinitions();
-        MakeRuntimeResources(nullptr);
-        GPackageReady = true;
-    }
+    static void SetUpTestSuite() { GPackageReady = BringUpGamePackage(); }
     static void TearDownTestSuite() {
-        if (GPackageReady) {
-            FadeOutAllMusic();
-            StopSound();
-            FreeAllResources();
-            UnmountAllPackages();
-        }
+        if (GPackageReady)
+            TakeDownGamePackage();
         GPackageReady = false;
     }
 

@@ -18,6 +18,8 @@
 #include "sound/Mixer.h"
 #include "sound/MusicU.h"
 #include "sound/PallixSound.h"
+#include "support/GamePackage.h"
+#include "support/GameState.h"
 #include "ui/MessageOverlayU.h"
 
 #include <gtest/gtest.h>
@@ -117,46 +119,27 @@ protected:
     static inline tCountingSample* LandSound = nullptr;
 
     static void SetUpTestSuite() {
-        const char* package = std::getenv("TOLVEK_TEST_PACKAGE");
-        if (package == nullptr || !std::filesystem::exists(package)) {
+        if (!BringUpGamePackage()) {
             return;
         }
-        MountPackage(package);
-        InitNQN();
-        InitPallixImages32();
-        InitPallixSprites32();
-        InitPallixFonts32();
-        RegisterSoundResourceClasses();
-        LoadAllResourceDefinitions();
-        MakeRuntimeResources(nullptr);
-        StartSound();
         JumpSound = ReplaceSample("TolvekJumpSound");
         LandSound = ReplaceSample("TolvekLandSound");
-        InitLevelU();
-        InitPlayerU();
-        InitCreatureU();
-        InitPickupU();
         LoadLevelSounds();
         Ready = JumpSound != nullptr && LandSound != nullptr;
     }
 
     static void TearDownTestSuite() {
-        FreeAllMusic();
-        StopSound();
-        FreeAllResources();
-        UnmountAllPackages();
+        TakeDownGamePackage();
+        Ready = false;
     }
 
     void SetUp() override {
         if (!Ready) {
             GTEST_SKIP() << "no media package built";
         }
-        ResetGlobals();
-        std::fill(std::begin(ShowRoundHelp), std::end(ShowRoundHelp), false);
-        ShowLetterHelp = false;
+        ResetGameState();
+        TurnHelpPopupsOff();
         LettersCollected = AllLetters; // no letters float in unless a test wants them
-        InputDevice->Reset();
-        InputDevice->SetWindow(nullptr);
         SeedRandom(1);
         SetLcgSeed(0);
         JumpSound->Plays = 0;

@@ -5,6 +5,7 @@
 #include "levelsets/ImageConstructorU.h"
 #include "levelsets/RuntimeCreatedResourcesU.h"
 #include "package/PackageFiles.h"
+#include "support/TestPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +18,15 @@ namespace {
 class PackageLevels : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* package = std::getenv("TOLVEK_TEST_PACKAGE");
-        if (package == nullptr || !std::filesystem::exists(package)) {
+        if (!MountTestPackage()) {
             GTEST_SKIP() << "no media package built";
         }
-        MountPackage(package);
         InitNQN();
         InitPallixImages32();
         InitPallixSprites32();
         LoadAllResourceDefinitions();
     }
-    void TearDown() override {
-        FreeAllResources();
-        UnmountAllPackages();
-    }
+    void TearDown() override { TakeDownTestPackage(); }
 };
 
 } // namespace

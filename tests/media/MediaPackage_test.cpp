@@ -10,6 +10,7 @@
 #include "package/PackageFiles.h"
 #include "resources/PallixResources.h"
 #include "sound/PallixSound.h"
+#include "support/TestPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,6 @@
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
@@ -61,8 +60,8 @@ std::vector<ManifestRow> ReadManifest() {
 class MediaPackage : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        Package = Env("TOLVEK_TEST_PACKAGE");
-        if (Package.empty() || !fs::exists(Package))
+        Package = TestPackagePath();
+        if (Package.empty())
             return;
         UnmountAllPackages();
         InitPallixImages32();
@@ -80,7 +79,7 @@ protected:
         UnbindNQN();
     }
     void SetUp() override {
-        if (Package.empty() || !fs::exists(Package))
+        if (Package.empty())
             GTEST_SKIP() << "no Media.Plix at TOLVEK_TEST_PACKAGE";
     }
     static std::string Package;

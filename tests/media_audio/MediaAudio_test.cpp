@@ -10,6 +10,8 @@
 #include "sound/OggStream.h"
 #include "sound/PallixSound.h"
 #include "sound/SampleDecoder.h"
+#include "support/LevelSamples.h"
+#include "support/TestPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +25,6 @@
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
@@ -41,59 +41,31 @@ std::string SourceText(const std::string& relative) {
 class PackageSounds : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        Package = Env("TOLVEK_TEST_PACKAGE");
-        if (Package.empty() || !fs::exists(Package))
+        Package = TestPackagePath();
+        if (Package.empty())
             return;
         UnmountAllPackages();
         RegisterSoundResourceClasses();
         MountPackage(Package);
         LoadAllResourceDefinitions();
     }
-    static void TearDownTestSuite() {
-        FreeAllResources();
-        UnmountAllPackages();
-    }
+    static void TearDownTestSuite() { TakeDownTestPackage(); }
     void SetUp() override {
-        if (Package.empty() || !fs::exists(Package))
+        if (Package.empty())
             GTEST_SKIP() << "no package at TOLVEK_TEST_PACKAGE";
     }
     static std::string Package;
 };
 std::string PackageSounds::Package;
 
-const char* const SampleNames[] = {
-    "TolvekLandSound",
-    "BowTwangSound",
-    "BananaHitGroundSound",
-    "TolvekJumpSound",
-    "NinjaJumpSound",
-    "CrateLaunchSound",
-    "MainMenuActionSound",
-    "MainMenuSelectSound",
-    "CrateHitGroundSound",
-    "CrateSmashSound",
-    "ArrowSound",
-    "FrogHitSound",
-    "BalloonFullSound",
-    "AppleSplatSound",
-    "AppleThrowSound",
-    "TolvekRewardShort1Sound",
-    "TolvekRewardShort2Sound",
-    "TolvekRewardShort3Sound",
-    "TolvekRewardShort4Sound",
-    "TolvekRewardShort5Sound",
-    "TolvekRewardShort6Sound",
-    "TolvekThrow1Sound",
-    "TolvekThrow2Sound",
-    "TolvekThrow3Sound",
-    "EggSplatSound",
-    "BombBlastSound",
-    "BonusPopSound",
-    "RadioButtonClick",
-};
+std::vector<const char*> SampleNames() {
+    std::vector<const char*> names(std::begin(LevelSampleNames), std::end(LevelSampleNames));
+    names.insert(names.end(), {"BonusPopSound", "RadioButtonClick"});
+    return names;
+}
 
 TEST_F(PackageSounds, EverySampleIsDeclaredAndDecodesAsShortMonoPcm) {
-    for (const char* name : SampleNames) {
+    for (const char* name : SampleNames()) {
         SCOPED_TRACE(name);
         auto* resource = dynamic_cast<tSampleResource*>(FindResource(name));
         ASSERT_NE(resource, nullptr) << "not declared as a sample";
@@ -117,7 +89,7 @@ TEST_F(PackageSounds, EverySampleIsDeclaredAndDecodesAsShortMonoPcm) {
 TEST_F(PackageSounds, EverySampleAndPieceLoadsAndPlaysThroughTheSoundUnit) {
     SetAudioBackend(nullptr); // the silent output
     StartSound();
-    for (const char* name : SampleNames) {
+    for (const char* name : SampleNames()) {
         SCOPED_TRACE(name);
         tSample* sample = FindSample(name);
         ASSERT_NE(sample, nullptr);

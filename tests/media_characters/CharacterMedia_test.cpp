@@ -8,6 +8,7 @@
 #include "levelsets/RuntimeCreatedResourcesU.h"
 #include "package/PackageFiles.h"
 #include "resources/PallixResources.h"
+#include "support/TestPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +20,11 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
 class CharacterMedia : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        Package = Env("TOLVEK_TEST_PACKAGE");
-        if (Package.empty() || !fs::exists(Package))
+        Package = TestPackagePath();
+        if (Package.empty())
             return;
         UnmountAllPackages();
         InitPallixImages32();
@@ -38,12 +32,9 @@ protected:
         MountPackage(Package);
         LoadAllResourceDefinitions();
     }
-    static void TearDownTestSuite() {
-        FreeAllResources();
-        UnmountAllPackages();
-    }
+    static void TearDownTestSuite() { TakeDownTestPackage(); }
     void SetUp() override {
-        if (Package.empty() || !fs::exists(Package))
+        if (Package.empty())
             GTEST_SKIP() << "no Media.Plix at TOLVEK_TEST_PACKAGE";
     }
     static std::string Package;

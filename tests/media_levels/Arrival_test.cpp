@@ -8,6 +8,7 @@
 #include "level/PlayerU.h"
 #include "replay/HeadlessGame.h"
 #include "shell/GlobalsU.h"
+#include "support/TestPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,8 @@ constexpr int LandingLimit = 3000;
 class FairArrival : public ::testing::TestWithParam<int> {
 protected:
     static void SetUpTestSuite() {
-        const char* package = std::getenv("TOLVEK_TEST_PACKAGE");
-        if (package != nullptr && std::filesystem::exists(package))
+        const std::string package = TestPackagePath();
+        if (!package.empty())
             Game = std::make_unique<tHeadlessGame>(package);
     }
     static void TearDownTestSuite() { Game.reset(); }

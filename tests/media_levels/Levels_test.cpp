@@ -3,6 +3,7 @@
 #include "graphics/PallixImages32.h"
 #include "levelsets/ImageConstructorU.h"
 #include "package/PackageFiles.h"
+#include "support/TestPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -72,10 +73,8 @@ private:
 class PackagedLevels : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* package = std::getenv("TOLVEK_TEST_PACKAGE");
-        if (package == nullptr || !std::filesystem::exists(package))
+        if (!MountTestPackage())
             GTEST_SKIP() << "no media package built";
-        MountPackage(package);
         InitPallixImages32();
         tPackageFileStream stream("Media\\VaskBackGrounds.txt");
         Set.LoadFromStream(stream);

@@ -14,6 +14,7 @@
 #include "sound/PallixSound.h"
 
 #include "support/GamePackage.h"
+#include "support/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -112,10 +113,9 @@ protected:
         std::filesystem::create_directories(settings.parent_path());
         std::filesystem::remove(settings);
         SettingsFileName = settings.string();
-        InputDevice->Reset();
+        ResetGameState();
         SeedRandom(7);
         SetLcgSeed(7);
-        ResetGlobals();
         tBitmap32 back;
         back.SetSize(800, 600);
         tCapture capture;

@@ -11,6 +11,7 @@
 #include "shell/InputU.h"
 
 #include "support/GamePackage.h"
+#include "support/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,7 @@ protected:
     void SetUp() override {
         if (!Ready)
             GTEST_SKIP() << "no media package built";
-        ResetGlobals();
-        InputDevice->Reset();
+        ResetGameState();
     }
     static bool Ready;
 };

@@ -7,6 +7,7 @@
 #include "graphics/PallixFonts32.h"
 #include "minigame/MiniGameU.h"
 #include "shell/GlobalsU.h"
+#include "support/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +61,7 @@ constexpr int KeyEsc = 27, KeyLeft = 37, KeyRight = 39, KeyUp = 38, KeyDown = 40
 class MiniGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        InputDevice->Reset();
+        ResetGameState();
         SeedRandom(1234);
         auto* backdrop = new tBitmap32RuntimeResource();
         backdrop->SetName("MiniGameBackdrop");

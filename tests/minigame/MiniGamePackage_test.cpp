@@ -11,6 +11,8 @@
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
 #include "sound/PallixSound.h"
+#include "support/GameState.h"
+#include "support/TestPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +24,10 @@ namespace {
 class MiniGamePackage : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* package = std::getenv("TOLVEK_TEST_PACKAGE");
-        if (package == nullptr || !std::filesystem::exists(package))
+        if (TestPackagePath().empty())
             GTEST_SKIP() << "no media package built";
-        ResetGlobals();
-        InputDevice->Reset();
-        MountPackage(package);
+        ResetGameState();
+        MountTestPackage();
         InitPallixImages32();
         InitPallixSprites32();
         InitPallixFonts32();
@@ -37,8 +37,7 @@ protected:
     }
     void TearDown() override {
         StopSound();
-        FreeAllResources();
-        UnmountAllPackages();
+        TakeDownTestPackage();
     }
 };
 

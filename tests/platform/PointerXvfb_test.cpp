@@ -12,6 +12,7 @@
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
 #include "support/GamePackage.h"
+#include "support/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -184,8 +185,7 @@ protected:
         if (!Ready)
             GTEST_SKIP() << "needs an X server (SDL_VIDEODRIVER=x11) and the built package";
         ASSERT_NE(SelectSound, nullptr);
-        ResetGlobals();
-        InputDevice->Reset();
+        ResetGameState();
         std::string error;
         Window = tSdlWindow::Create(TForm1::Caption, 800, 600, error);
         ASSERT_TRUE(Window) << error;

@@ -4,6 +4,7 @@
 #include "platform/SdlWindow.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
+#include "support/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -256,8 +257,7 @@ TEST_F(GamepadTest, KeysAndPadsReachTheInputDeviceThroughTheApplication) {
     std::string error;
     auto window = tSdlWindow::Create(TForm1::Caption, 800, 600, error);
     ASSERT_TRUE(window) << error;
-    ResetGlobals();
-    InputDevice->Reset();
+    ResetGameState();
     tMessageQueue queue;
     tSdlApplication app(*window, queue);
     tStartUpHooks hooks;

@@ -5,6 +5,7 @@
 #include "replay/ReplayRecorder.h"
 #include "replay/ReplayRunner.h"
 #include "shell/GlobalsU.h"
+#include "support/TestPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,8 @@ const char* const Played = "tolvek-replay 1\n"
                            "end 3600 quit\n";
 
 TEST(ReplayRecorder, ALevelPlayedIsWrittenAndPlaysBack) {
-    const char* package = std::getenv("TOLVEK_TEST_PACKAGE");
-    if (package == nullptr || !std::filesystem::exists(package))
+    const std::string package = TestPackagePath();
+    if (package.empty())
         GTEST_SKIP() << "no media package built";
     tHeadlessGame game(package);
     tReplay played = ParseReplay(Played);

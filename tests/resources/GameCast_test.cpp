@@ -7,6 +7,7 @@
 #include "package/PackageFiles.h"
 #include "resources/GameCast.h"
 #include "sound/PallixSound.h"
+#include "support/TestPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,8 @@ namespace {
 class GameCast : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* package = std::getenv("TOLVEK_TEST_PACKAGE");
-        if (package == nullptr || !std::filesystem::exists(package))
+        if (!MountTestPackage())
             GTEST_SKIP() << "no media package built";
-        MountPackage(package);
         InitNQN();
         InitPallixImages32();
         InitPallixSprites32();
@@ -30,10 +29,7 @@ protected:
         RegisterSoundResourceClasses();
         LoadAllResourceDefinitions();
     }
-    void TearDown() override {
-        FreeAllResources();
-        UnmountAllPackages();
-    }
+    void TearDown() override { TakeDownTestPackage(); }
 };
 
 TEST_F(GameCast, TheBuiltPackageHasTheWholeCastAndABrokenOneIsNamed) {

@@ -1,6 +1,7 @@
 #include "package/PackageFiles.h"
 #include "package/TestZip.h"
 #include "resources/TestResources.h"
+#include "support/TestPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -338,8 +339,8 @@ namespace {
 
 // The media builder's package must read back whole through the archive reader and the grammar.
 TEST(BuiltPackage, EveryMemberAndDefinitionFileReads) {
-    const char* path = std::getenv("TOLVEK_TEST_PACKAGE");
-    if (!path || !fs::is_regular_file(path)) {
+    const std::string path = TestPackagePath();
+    if (path.empty()) {
         GTEST_SKIP() << "no built Media.Plix";
     }
     tZipFile zip(path);

@@ -5,6 +5,7 @@
 #include "shell/InputU.h"
 #include "shell/Tuning.h"
 #include "shell/Unit1.h"
+#include "support/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,7 @@ namespace {
 class FormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        InputDevice->Reset();
-        InputDevice->SetWindow(nullptr);
+        ResetGameState();
         WaitForVBlank = true;
         SwitchDisplayMode(&Window, 800, 600, false);
         Window.WindowedEntries = 0;

@@ -15,18 +15,14 @@
 #include "resources/PallixResources.h"
 #include "sound/MusicU.h"
 #include "sound/PallixSound.h"
-
-#include <cstdlib>
-#include <filesystem>
+#include "support/TestPackage.h"
 
 /// Mounts TOLVEK_TEST_PACKAGE, registers every resource and entity class, starts the sound system (on
 /// the silent output unless a back end is given), loads every definition and builds the run-time
 /// resources. False when there is no package.
 inline bool BringUpGamePackage(tAudioBackend* audio = nullptr) {
-    const char* package = std::getenv("TOLVEK_TEST_PACKAGE");
-    if (package == nullptr || !std::filesystem::exists(package))
+    if (!MountTestPackage())
         return false;
-    MountPackage(package);
     InitNQN();
     InitPallixImages32();
     InitPallixSprites32();
@@ -47,6 +43,5 @@ inline bool BringUpGamePackage(tAudioBackend* audio = nullptr) {
 inline void TakeDownGamePackage() {
     FreeAllMusic();
     StopSound();
-    FreeAllResources();
-    UnmountAllPackages();
+    TakeDownTestPackage();
 }

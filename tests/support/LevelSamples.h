@@ -1,0 +1,31 @@
+/** @file The samples a level plays, by resource name, as LoadLevelSounds looks them up. */
+#pragma once
+
+inline constexpr const char* LevelSampleNames[] = {
+    "TolvekLandSound",
+    "BowTwangSound",
+    "BananaHitGroundSound",
+    "TolvekJumpSound",
+    "NinjaJumpSound",
+    "CrateLaunchSound",
+    "MainMenuActionSound",
+    "MainMenuSelectSound",
+    "CrateHitGroundSound",
+    "CrateSmashSound",
+    "ArrowSound",
+    "FrogHitSound",
+    "BalloonFullSound",
+    "AppleSplatSound",
+    "AppleThrowSound",
+    "TolvekRewardShort1Sound",
+    "TolvekRewardShort2Sound",
+    "TolvekRewardShort3Sound",
+    "TolvekRewardShort4Sound",
+    "TolvekRewardShort5Sound",
+    "TolvekRewardShort6Sound",
+    "TolvekThrow1Sound",
+    "TolvekThrow2Sound",
+    "TolvekThrow3Sound",
+    "EggSplatSound",
+    "BombBlastSound",
+};
