@@ -125,13 +125,14 @@ TEST_F(CharacterMedia, WalkersStandOnTheirFeet) {
         const char* Name;
         int MinHeight, MaxHeight, MaxWidth;
     };
-    // Heights from the hit boxes: Tolvek 64, the frog family about 55, the brute up to 80 or so,
+    // Heights from the hit boxes: Tolvek 64, the frog family about 55, the brute up to 80 or so (his
+    // frames hold the racks of his piles too, 124 px out on either side and just over their top),
     // the chick 25.
     const Walker walkers[] = {
         {"TolvekStopLeft", 56, 72, 60},  {"TolvekStopRight", 56, 72, 60}, {"TolvekWalkLeft", 56, 74, 64},
         {"TolvekWalkRight", 56, 74, 64}, {"TolvekTurnLeft", 56, 72, 60},  {"TolvekSad", 56, 72, 60},
         {"FrogWalkLeft", 44, 62, 60},    {"FrogWalkRight", 44, 62, 60},   {"NinjaWalkRight", 44, 62, 70},
-        {"ArcherWalkLeft", 44, 66, 70},  {"frog1-stun-left", 30, 62, 60}, {"BruteStill", 70, 100, 76},
+        {"ArcherWalkLeft", 44, 66, 70},  {"frog1-stun-left", 30, 62, 60}, {"BruteStill", 70, 100, 250},
         {"EggWalkLeft", 20, 34, 30},     {"EggTurnRight", 20, 34, 30},    {"Egg-Dance", 20, 40, 30},
     };
     for (const Walker& w : walkers) {

@@ -433,117 +433,168 @@ void NinjaLand(cairo_t* cr, const CastPalette& pal, int k) {
 
 constexpr double BruteScale = 0.8;
 
+/// How the brute stands, seen in three-quarter view facing right: the near arm on the left of his body,
+/// the far one (behind it) on the right, towards where he looks. Units before his scale, from his feet.
 struct BruteLook {
-    Point LeftHand{-33, -14}, RightHand{33, -14};
+    Point NearHand{-24, -14}, FarHand{34, -16};
     double Breath = 0;
-    double Lean = 0; ///< radians about the feet
-    double Sink = 0; ///< pixels pressed down
+    double Lean = 0;   ///< radians about the feet, forward (+) or back (-)
+    double Sink = 0;   ///< pixels pressed down
+    double Spread = 0; ///< feet planted wider apart
+    double Look = 0;   ///< head turned towards the viewer (+) a little
     bool Dizzy = false, Angry = true, Mucky = false;
 };
 
 void Brute(cairo_t* cr, const CastPalette& pal, const BruteLook& b) {
     Rgba fur = pal["brute"], face = pal["brute-face"], outline = pal["outline"];
+    Rgba farFur = Darker(fur, 0.2), farFace = Darker(face, 0.18);
     cairo_save(cr);
     cairo_rotate(cr, b.Lean);
     cairo_translate(cr, 0, b.Sink);
     // Drawn 100 px tall, shown at 80: his head reaches to the stars at 80 px above his feet.
     cairo_scale(cr, BruteScale, BruteScale);
-    // Legs and feet.
-    for (int side = -1; side <= 1; side += 2) {
-        Limb(cr, {{side * 12.0, -30}, {side * 15.0, -16}, {side * 15.0, -12}}, 14, Darker(fur, 0.1), 2.5);
-        Ellipse(cr, side * 17, -6, 11, 5);
-        FillRound(cr, face, side * 17, -6.5, 11, side * 15 - 3, -8.5);
+    const double br = b.Breath;
+    auto foot = [&](double x, Rgba c) {
+        // A broad flat foot, toes towards where he looks.
+        Ellipse(cr, x + 3, -6, 12, 5.5);
+        FillRound(cr, c, x + 3, -6.5, 12, x, -9);
         Outline(cr, 2, outline);
-    }
-    // Arms behind the torso's edge, long and heavy.
-    auto arm = [&](int side, Point hand) {
-        Point shoulder{side * 26.0, -64 + b.Breath};
-        Point elbow{(shoulder.first + hand.first) / 2 + side * 8, (shoulder.second + hand.second) / 2};
-        Limb(cr, {shoulder, elbow, hand}, 14, fur, 2.5);
-        Ellipse(cr, hand.first, hand.second, 8.5, 8);
-        FillRound(cr, face, hand.first, hand.second, 8.5, hand.first - 3, hand.second - 3);
-        Outline(cr, 2, outline);
-    };
-    // Torso.
-    Ellipse(cr, 0, -48 + b.Breath * 0.5, 30, 28 - b.Breath * 0.3);
-    FillRound(cr, fur, 0, -48, 30, -10, -62);
-    Outline(cr, 2.5, outline);
-    Ellipse(cr, 0, -42 + b.Breath * 0.5, 18, 18);
-    FillRound(cr, pal["brute-belly"], 0, -42, 18, -5, -50);
-    cairo_new_path(cr);
-    // Chest plates.
-    for (int side = -1; side <= 1; side += 2) {
-        cairo_move_to(cr, side * 3, -62 + b.Breath);
-        cairo_curve_to(cr, side * 14, -66 + b.Breath, side * 20, -58 + b.Breath, side * 18, -50 + b.Breath);
-        SetColour(cr, WithAlpha(Darker(fur, 0.4), 0.6));
-        cairo_set_line_width(cr, 1.6);
+        for (int t = 0; t < 3; ++t) {
+            cairo_move_to(cr, x + 9 + t * 1.5, -8 + t * 2.2);
+            cairo_line_to(cr, x + 13 + t * 0.8, -8 + t * 2.2);
+        }
+        SetColour(cr, WithAlpha(outline, 0.55));
+        cairo_set_line_width(cr, 1);
         cairo_stroke(cr);
-    }
-    arm(-1, b.LeftHand);
-    arm(1, b.RightHand);
-    // Head: small, low between the shoulders, with a heavy brow.
-    double hy = -78 + b.Breath;
-    Ellipse(cr, 0, hy, 16, 15);
-    FillRound(cr, fur, 0, hy, 16, -5, hy - 6);
+    };
+    auto hand = [&](Point h, Rgba c) {
+        // A big fist, knuckles forward.
+        Ellipse(cr, h.first, h.second, 9, 8.5);
+        FillRound(cr, c, h.first, h.second, 9, h.first - 3, h.second - 3);
+        Outline(cr, 2, outline);
+        for (int t = -1; t <= 1; ++t) {
+            cairo_move_to(cr, h.first + 3, h.second + t * 3.2);
+            cairo_line_to(cr, h.first + 7.5, h.second + t * 3.2);
+        }
+        SetColour(cr, WithAlpha(outline, 0.5));
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+    };
+    auto arm = [&](Point shoulder, Point h, double bend, Rgba c, Rgba hc) {
+        // Long and heavy, bent at the elbow away from his body.
+        const double mx = (shoulder.first + h.first) / 2, my = (shoulder.second + h.second) / 2;
+        const double dx = h.first - shoulder.first, dy = h.second - shoulder.second;
+        const double len = std::max(1e-6, std::hypot(dx, dy));
+        const Point elbow{mx - dy / len * bend, my + dx / len * bend};
+        Limb(cr, {shoulder, elbow, h}, 15, c, 2.5);
+        hand(h, hc);
+    };
+    const double spread = b.Spread;
+    // Far side first: the far arm, the far leg.
+    arm({17, -62 + br}, b.FarHand, b.FarHand.first > 17 ? -7 : 7, farFur, farFace);
+    Limb(cr, {{8, -32}, {11 + spread * 0.5, -18}, {12 + spread, -10}}, 15, Darker(farFur, 0.05), 2.5);
+    foot(12 + spread, farFace);
+    // The near leg, in front.
+    Limb(cr, {{-8, -32}, {-11 - spread * 0.5, -18}, {-9 - spread, -10}}, 16, Darker(fur, 0.08), 2.5);
+    foot(-9 - spread, face);
+    // Torso: a barrel with a hump of muscle on his back, the belly turned towards where he looks.
+    Ellipse(cr, 0, -48 + br * 0.5, 29, 28 - br * 0.3);
+    FillRound(cr, fur, 0, -48, 30, -12, -62);
+    Outline(cr, 2.5, outline);
+    Ellipse(cr, -9, -64 + br, 17, 12);
+    FillRound(cr, fur, -9, -64 + br, 17, -14, -70);
     Outline(cr, 2.2, outline);
-    Ellipse(cr, 0, hy + 4, 11, 9);
-    FillRound(cr, face, 0, hy + 4, 11, -3, hy);
+    cairo_save(cr);
+    Ellipse(cr, 0, -48 + br * 0.5, 29, 28 - br * 0.3);
+    cairo_clip(cr);
+    Ellipse(cr, 9, -42 + br * 0.5, 16, 18);
+    FillRound(cr, pal["brute-belly"], 9, -42, 18, 5, -50);
+    cairo_new_path(cr);
+    // The chest plate on his near side, seen in three-quarter.
+    cairo_move_to(cr, 2, -63 + br);
+    cairo_curve_to(cr, 12, -67 + br, 22, -60 + br, 21, -50 + br);
+    SetColour(cr, WithAlpha(Darker(fur, 0.4), 0.6));
+    cairo_set_line_width(cr, 1.6);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    cairo_new_path(cr);
+    // Head: small, low and forward between the shoulders, turned towards where he looks.
+    const double hx = 13 + 2 * b.Look, hy = -77 + br;
+    // The ear on the back of the head.
+    Ellipse(cr, hx - 12, hy - 1, 4.5, 5.5);
+    FillRound(cr, face, hx - 12, hy - 1, 5.5, hx - 13, hy - 3);
     Outline(cr, 1.6, outline);
-    for (int side = -1; side <= 1; side += 2) {
-        double ex = side * 5.5, ey = hy - 2;
-        Ellipse(cr, ex, ey, 3.2, 3);
+    Ellipse(cr, hx, hy, 15, 14);
+    FillRound(cr, fur, hx, hy, 15, hx - 5, hy - 6);
+    Outline(cr, 2.2, outline);
+    // The face mask and the jutting muzzle.
+    Ellipse(cr, hx + 6, hy + 1, 9, 9);
+    Ellipse(cr, hx + 9, hy + 6, 10, 7);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    FillRound(cr, face, hx + 7, hy + 3, 11, hx + 4, hy - 1);
+    cairo_new_path(cr);
+    Ellipse(cr, hx + 9, hy + 6, 10, 7);
+    Outline(cr, 1.6, outline);
+    // Eyes under the heavy brow: the far one smaller, nearer the edge of the face.
+    const double eyes[2][3] = {{hx + 2, hy - 2, 3.2}, {hx + 10, hy - 2.5, 2.5}};
+    for (const auto& e : eyes) {
+        const double ex = e[0], ey = e[1], er = e[2];
+        Ellipse(cr, ex, ey, er, er * 0.95);
         SetColour(cr, b.Dizzy ? Hex(0xffffff) : pal["brute-eye"]);
         cairo_fill_preserve(cr);
         Outline(cr, 1, outline);
         if (b.Dizzy) {
-            cairo_move_to(cr, ex - 2, ey - 2);
-            cairo_line_to(cr, ex + 2, ey + 2);
-            cairo_move_to(cr, ex + 2, ey - 2);
-            cairo_line_to(cr, ex - 2, ey + 2);
+            cairo_move_to(cr, ex - er * 0.6, ey - er * 0.6);
+            cairo_line_to(cr, ex + er * 0.6, ey + er * 0.6);
+            cairo_move_to(cr, ex + er * 0.6, ey - er * 0.6);
+            cairo_line_to(cr, ex - er * 0.6, ey + er * 0.6);
             SetColour(cr, Hex(0x1a0e06));
             cairo_set_line_width(cr, 1.3);
             cairo_stroke(cr);
         } else {
-            Ellipse(cr, ex, ey + 0.5, 1.4, 1.6);
+            Ellipse(cr, ex + er * 0.3, ey + 0.5, er * 0.45, er * 0.5);
             SetColour(cr, Hex(0x1a0e06));
             cairo_fill(cr);
         }
-        // Brow.
-        cairo_move_to(cr, side * 11, hy - (b.Angry ? 8 : 6));
-        cairo_line_to(cr, side * 1.5, hy - (b.Angry ? 4 : 7));
-        SetColour(cr, outline);
-        cairo_set_line_width(cr, 3);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_stroke(cr);
     }
-    // Nostrils and mouth.
-    Ellipse(cr, -2, hy + 3, 1.3, 1);
-    Ellipse(cr, 2, hy + 3, 1.3, 1);
+    // The brow ridge, low over the eyes when he is angry.
+    cairo_move_to(cr, hx - 3, hy - (b.Angry ? 7 : 8));
+    cairo_curve_to(cr, hx + 3, hy - (b.Angry ? 6 : 9), hx + 8, hy - (b.Angry ? 4 : 8), hx + 14,
+                   hy - (b.Angry ? 6 : 7));
+    SetColour(cr, outline);
+    cairo_set_line_width(cr, 3);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    // Nostrils on the muzzle's tip and the mouth along it.
+    Ellipse(cr, hx + 15, hy + 3, 1.3, 1);
+    Ellipse(cr, hx + 11.5, hy + 3.5, 1.1, 0.9);
     SetColour(cr, outline);
     cairo_fill(cr);
     if (b.Dizzy) {
-        cairo_move_to(cr, -5, hy + 9);
-        cairo_curve_to(cr, -2, hy + 6, 2, hy + 11, 5, hy + 8);
+        cairo_move_to(cr, hx + 3, hy + 10);
+        cairo_curve_to(cr, hx + 7, hy + 7, hx + 11, hy + 12, hx + 17, hy + 9);
         Outline(cr, 1.5, outline);
     } else {
-        cairo_move_to(cr, -6, hy + 8);
-        cairo_line_to(cr, 6, hy + 8);
+        cairo_move_to(cr, hx + 3, hy + 9);
+        cairo_line_to(cr, hx + 17, hy + 9);
         Outline(cr, 1.8, outline);
         // Tusks.
-        for (int side = -1; side <= 1; side += 2) {
-            cairo_move_to(cr, side * 4, hy + 8);
-            cairo_line_to(cr, side * 4.5, hy + 5);
-            cairo_line_to(cr, side * 2.8, hy + 8);
+        for (double tx : {hx + 7.0, hx + 14.0}) {
+            cairo_move_to(cr, tx, hy + 9);
+            cairo_line_to(cr, tx + 0.6, hy + 5.5);
+            cairo_line_to(cr, tx - 1.8, hy + 9);
             SetColour(cr, Hex(0xffffff));
             cairo_fill_preserve(cr);
             Outline(cr, 0.8, outline);
         }
     }
+    // The near arm, in front of everything.
+    arm({-14, -61 + br}, b.NearHand, 7 + (b.NearHand.first > -14 ? 3 : 0), fur, face);
     if (b.Mucky) {
         // Tomato all over him.
         ArtRandom rnd(11);
         for (int i = 0; i < 9; ++i) {
-            double x = rnd.Range(-24, 24), y = rnd.Range(-90, -30), r = rnd.Range(3, 6);
+            double x = rnd.Range(-22, 26), y = rnd.Range(-90, -30), r = rnd.Range(3, 6);
             std::vector<std::pair<double, double>> pts;
             for (int j = 0; j < 8; ++j) {
                 double a = j * M_PI / 4, rr = r * (j % 2 ? 0.6 : 1.1);
@@ -561,24 +612,112 @@ void Brute(cairo_t* cr, const CastPalette& pal, const BruteLook& b) {
     cairo_restore(cr);
 }
 
-constexpr int BruteW = 170, BruteH = 150, BruteHX = 85, BruteHY = 125;
+// Wide enough for the dressing of his piles on both sides.
+constexpr int BruteW = 260, BruteH = 150, BruteHX = 130, BruteHY = 125;
+
+/** What his piles stand in, drawn behind him in every frame, on both sides: the game draws his crates
+ * (66 px out, two high) or bombs (60 to 96 px out, three in a heap) over it. A rack of two posts and a
+ * plank just over the top of the pile, lashed with rope, a heap of sacking round its foot and its
+ * shadow on the ground: that is what tells his store from the crates and bombs that lie about loose.
+ * It stays inside the room his piles take. Pixels from his feet, not scaled. */
+void PileDressing(cairo_t* cr, const CastPalette& pal) {
+    Rgba outline = pal["outline"], rope = pal["fuse"], sack = Hex(0x5b4d44);
+    Rgba wood = pal.House()["wood-dark"];
+    auto ropeStroke = [&] {
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_width(cr, 3.4);
+        SetColour(cr, outline);
+        cairo_stroke_preserve(cr);
+        cairo_set_line_width(cr, 1.7);
+        SetColour(cr, rope);
+        cairo_stroke(cr);
+    };
+    for (int side = -1; side <= 1; side += 2) {
+        cairo_save(cr);
+        cairo_scale(cr, side, 1);
+        // Shadow on the ground, no lower than the soles.
+        cairo_save(cr);
+        cairo_rectangle(cr, 20, -20, 110, 22);
+        cairo_clip(cr);
+        Ellipse(cr, 78, 0, 46, 5);
+        SetColour(cr, WithAlpha(Hex(0x000000), 0.32));
+        cairo_fill(cr);
+        cairo_restore(cr);
+        // The rack: two posts and a plank laid across their tops.
+        for (double px : {37.0, 94.0}) {
+            RoundedRect(cr, px, -90, 6, 91, 2);
+            FillShaded(cr, wood, -90, 0, 0.35, 0.3);
+            Outline(cr, 1.6, outline);
+        }
+        RoundedRect(cr, 32, -95, 72, 7, 2);
+        FillShaded(cr, pal.House()["wood"], -95, -88, 0.35, 0.3);
+        Outline(cr, 1.6, outline);
+        for (double nx : {40.0, 97.0}) {
+            Ellipse(cr, nx, -91.5, 1.1, 1.1);
+            SetColour(cr, pal["nail"]);
+            cairo_fill(cr);
+        }
+        // Rope lashed round each joint, crossing over the plank.
+        for (double px : {40.0, 97.0}) {
+            cairo_move_to(cr, px - 5, -97);
+            cairo_line_to(cr, px + 5, -85);
+            ropeStroke();
+            cairo_move_to(cr, px + 5, -97);
+            cairo_line_to(cr, px - 5, -85);
+            ropeStroke();
+        }
+        // A coil of rope hung on the outer post.
+        for (int i = 0; i < 3; ++i) {
+            Ellipse(cr, 99, -58 + i * 1.5, 5.5 - i * 0.5, 8 - i * 0.6);
+            ropeStroke();
+        }
+        // The sacking, heaped round the foot of the rack.
+        cairo_move_to(cr, 32, 0);
+        cairo_curve_to(cr, 30, -8, 38, -14, 48, -12);
+        cairo_curve_to(cr, 60, -20, 90, -20, 102, -13);
+        cairo_curve_to(cr, 112, -15, 120, -8, 120, 0);
+        cairo_close_path(cr);
+        FillShaded(cr, sack, -20, 0, 0.2, 0.35);
+        Outline(cr, 1.6, outline);
+        for (double fx : {44.0, 68.0, 92.0, 110.0}) {
+            cairo_move_to(cr, fx, -2);
+            cairo_curve_to(cr, fx + 2, -7, fx + 1, -10, fx + 4, -13);
+        }
+        SetColour(cr, WithAlpha(outline, 0.45));
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
+}
+
+/// One of his animations: every frame drawn over the dressing of his piles.
+void BruteAnimation(SpriteSheet& sheet, const CastPalette& pal, const std::string& name,
+                    const std::string& kind, int count, bool cycle,
+                    const std::function<void(cairo_t*, int)>& draw) {
+    Plain(sheet, name, kind, count, cycle, BruteW, BruteH, BruteHX, BruteHY, [&](cairo_t* cr, int k) {
+        PileDressing(cr, pal);
+        draw(cr, k);
+    });
+}
 
 void Attack(cairo_t* cr, const CastPalette& pal, int k) {
-    // Reaching to the pile on his right, heaving the thing overhead and hurling it; it leaves his hand
-    // at (66, -60) from his feet on frame 7. Units before his scale.
-    static const Point reach[9] = {{44, -30}, {66, -26},  {72, -30}, {50, -76}, {20, -108},
-                                   {8, -110}, {44, -100}, {72, -74}, {46, -30}};
-    static const double lean[9] = {0.05, 0.12, 0.15, 0.05, -0.08, -0.14, 0.02, 0.14, 0.05};
-    // He sinks into a crouch as he bends for the load and again as he winds up overhead, and rises
-    // onto his toes as he hurls it.
-    static const double sink[9] = {1, 3, 4, 1, 0, 4, 1, -2, 2};
+    // He turns to the pile on his right and digs his far hand into it, swings the load back behind
+    // his body as he coils, leaning away with the near arm out for balance, and hurls it overarm; it
+    // leaves his hand at (66, -60) from his feet on frame 7. Units before his scale.
+    static const Point far[9] = {{46, -30}, {70, -26}, {74, -30}, {8, -52}, {0, -56},
+                                 {-2, -58}, {10, -70}, {80, -76}, {62, -34}};
+    static const Point near[9] = {{-22, -14}, {-18, -18}, {-16, -20}, {44, -44}, {56, -46},
+                                  {58, -46},  {48, -42},  {-30, -30}, {-26, -18}};
+    static const double lean[9] = {0.06, 0.14, 0.17, -0.04, -0.14, -0.18, -0.06, 0.16, 0.1};
+    // He sinks as he bends for the load and again into the coil, and rises onto his toes as he
+    // hurls it.
+    static const double sink[9] = {1, 3, 4, 1, 3, 5, 2, -2, 2};
     BruteLook b;
     b.Sink = sink[k];
-    b.RightHand = reach[k];
-    b.LeftHand = k >= 3 && k <= 6 ? Point{-14, -100} : Point{-36, -16};
-    if (k >= 3 && k <= 6)
-        b.RightHand.first += 4;
+    b.FarHand = far[k];
+    b.NearHand = near[k];
     b.Lean = lean[k];
+    b.Spread = k >= 3 && k <= 7 ? 4 : 1;
     Brute(cr, pal, b);
 }
 
@@ -689,44 +828,54 @@ void MakeCreatures(SubjectContext& ctx) {
                    Frog(cr, pal, f);
                });
 
-    // The brute faces the player; he is kept narrower than his piles at 66 px each side.
-    Plain(sheet, "BruteStill", "saCycle", 4, true, BruteW, BruteH, BruteHX, BruteHY, [&](cairo_t* cr, int k) {
+    // The brute stands turned three-quarters to the right; he is kept narrower than his piles at
+    // 66 px each side.
+    BruteAnimation(sheet, pal, "BruteStill", "saCycle", 4, true, [&](cairo_t* cr, int k) {
         BruteLook b;
         b.Breath = -1.5 * std::sin(k * M_PI / 2);
-        b.LeftHand = {-33, -14 + b.Breath};
-        b.RightHand = {33, -14 + b.Breath};
+        b.NearHand = {-24, -14 + b.Breath};
+        b.FarHand = {34, -16 + b.Breath};
         Brute(cr, pal, b);
     });
-    FacingPair(sheet, "BruteAttackLeft", "BruteAttackRight", "saForward", 9, false, BruteW, BruteH, BruteHX,
-               BruteHY, [&](cairo_t* cr, int k) { Attack(cr, pal, k); });
+    // Attacking to the left is the mirror image of attacking to the right; the dressing is the same
+    // both ways.
+    BruteAnimation(sheet, pal, "BruteAttackRight", "saForward", 9, false,
+                   [&](cairo_t* cr, int k) { Attack(cr, pal, k); });
+    BruteAnimation(sheet, pal, "BruteAttackLeft", "saForward", 9, false, [&](cairo_t* cr, int k) {
+        cairo_scale(cr, -1, 1);
+        Attack(cr, pal, k);
+    });
     auto dazed = [&](bool mucky) {
         return [&pal, mucky](cairo_t* cr, int k) {
+            // Swaying on the spot, arms hanging, his head lolling towards the viewer.
             BruteLook b;
             b.Dizzy = true;
             b.Angry = false;
             b.Mucky = mucky;
-            b.Lean = 0.06 * std::sin(k * M_PI / 2);
-            b.LeftHand = {-32, -10};
-            b.RightHand = {32, -10};
+            b.Lean = 0.07 * std::sin(k * M_PI / 2);
+            b.NearHand = {-26, -10};
+            b.FarHand = {32, -10};
             b.Sink = 3;
+            b.Spread = 3;
+            b.Look = 1;
             Brute(cr, pal, b);
         };
     };
-    Plain(sheet, "BruteStun", "saCycle", 4, true, BruteW, BruteH, BruteHX, BruteHY, dazed(false));
-    Plain(sheet, "BruteMuck", "saCycle", 4, true, BruteW, BruteH, BruteHX, BruteHY, dazed(true));
-    Plain(sheet, "BruteDie", "saForward", 6, false, BruteW, BruteH, BruteHX, BruteHY,
-          [&](cairo_t* cr, int k) {
-              BruteLook b;
-              b.Dizzy = true;
-              b.Angry = false;
-              b.Mucky = true;
-              double t = k / 5.0;
-              b.Lean = -1.35 * t * t;
-              b.Sink = 6 * t;
-              b.LeftHand = LerpPoint({-34, -10}, {-40, -60}, t);
-              b.RightHand = LerpPoint({34, -10}, {40, -70}, t);
-              Brute(cr, pal, b);
-          });
+    BruteAnimation(sheet, pal, "BruteStun", "saCycle", 4, true, dazed(false));
+    BruteAnimation(sheet, pal, "BruteMuck", "saCycle", 4, true, dazed(true));
+    BruteAnimation(sheet, pal, "BruteDie", "saForward", 6, false, [&](cairo_t* cr, int k) {
+        // He topples over backwards, arms flung up.
+        BruteLook b;
+        b.Dizzy = true;
+        b.Angry = false;
+        b.Mucky = true;
+        double t = k / 5.0;
+        b.Lean = -1.35 * t * t;
+        b.Sink = 6 * t;
+        b.NearHand = LerpPoint({-26, -10}, {-36, -66}, t);
+        b.FarHand = LerpPoint({32, -10}, {34, -80}, t);
+        Brute(cr, pal, b);
+    });
 
     FacingPair(sheet, "PelicanFlyLeft", "PelicanFlyRight", "saCycle", 6, true, 130, 100, 65, 55,
                [&](cairo_t* cr, int k) { Pelican(cr, pal, std::sin(k * 2 * M_PI / 6)); });
