@@ -4,14 +4,18 @@
 #include "level/LevelU.h"
 #include "level/PickupU.h"
 #include "level/PlayerU.h"
+#include "physics/VerletU.h"
 #include "replay/HeroLab.h"
 #include "shell/InputU.h"
 #include "sound/MusicU.h"
 #include "ui/PopupU.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -47,12 +51,304 @@ bool SpotIsFree(const tLevel& level, float x, float y) {
     return true;
 }
 
+/// A fruit alone in the level's body map (the balloon's roof included), moved the way the game moves
+/// it: its real body stepped tick by tick, pushed as the hero pushes it (PushedByHero: a kick of one
+/// pixel away from him and a quarter of a pixel up, at most every third tick, here without the
+/// random spread) and kicked back from the screen's edges as the fruit itself does.
+class tFruitLab {
+public:
+    tFruitLab(const tBitmap32& map, float balloonX, float balloonY)
+        : FBalloonX(balloonX), FBalloonY(balloonY) {
+        FList.SetMap(map);
+    }
+    ~tFruitLab() { FList.Clear(); }
+
+    /// A crate at (x, y), thrown with a kick (0 for none), left to come to rest; false if it never does.
+    bool DropCrate(float x, float y, float kickX, float kickY, tVerletVector& rest) {
+        FList.Clear();
+        FBody = FList.Add(std::make_unique<tVerletBox>(x, y, 40.0f));
+        Kick(kickX, kickY);
+        const bool still = Settle(3000);
+        rest = FBody->GetCenter();
+        FList.Clear();
+        FBody = nullptr;
+        return still;
+    }
+    void PlaceFruit(float x, float y) {
+        FList.Clear();
+        FBody = FList.Add(std::make_unique<tVerletPineapple>(x, y));
+    }
+    std::vector<tVerletPoint> Save() const { return FBody->Points; }
+    void Restore(const std::vector<tVerletPoint>& points) { FBody->Points = points; }
+    tVerletVector Center() { return FBody->GetCenter(); }
+    bool Delivered() const { return FDelivered; }
+    /// pushes kicks one way, three ticks apart, then the fruit left to come to rest.
+    bool Push(int dir, int pushes) {
+        for (int k = 0; k < pushes && !FDelivered; ++k) {
+            Kick(static_cast<float>(dir), -0.25f);
+            for (int t = 0; t < 3 && !FDelivered; ++t)
+                Step();
+        }
+        return Settle(2000);
+    }
+    /// Steps until the body lies still; false when it does not within limit ticks.
+    bool Settle(int limit) {
+        int still = 0;
+        for (int t = 0; t < limit && !FDelivered; ++t) {
+            const tVerletVector before = FBody->GetCenter();
+            Step();
+            const tVerletVector after = FBody->GetCenter();
+            still = std::hypot(after.X - before.X, after.Y - before.Y) < 0.01f ? still + 1 : 0;
+            if (still >= 30)
+                return true;
+        }
+        return FDelivered;
+    }
+
+private:
+    void Kick(float dx, float dy) {
+        for (tVerletPoint& p : FBody->Points) {
+            p.X += dx;
+            p.Y += dy;
+        }
+    }
+    void Step() {
+        FList.StepAll();
+        const tVerletVector c = FBody->GetCenter();
+        if (dynamic_cast<tVerletPineapple*>(FBody)) {
+            if (std::hypot(c.X - FBalloonX, c.Y - FBalloonY) < 32)
+                FDelivered = true;
+            if (c.X < 32)
+                Kick(0.5f, -0.1f);
+            if (c.X > 768)
+                Kick(-0.5f, -0.1f);
+        }
+    }
+
+    tVerletList FList;
+    tVerletEntity* FBody = nullptr;
+    float FBalloonX, FBalloonY;
+    bool FDelivered = false;
+};
+
+/// Whether the hero passes a point from which he pushes a fruit at (x, y) the dir way: his middle
+/// (16 px above his feet) within 40 px of it, on the other side.
+bool HeroCanPush(const std::unordered_set<std::uint32_t>& passed, float x, float y, int dir) {
+    for (std::uint32_t c : passed) {
+        const float hx = (static_cast<float>(c >> 16) - 64) * 2,
+                    hy = (static_cast<float>(c & 0xFFFF) - 64) * 2;
+        if ((x - hx) * static_cast<float>(dir) > 2 && std::hypot(x - hx, y - (hy - 16)) < 38)
+            return true;
+    }
+    return false;
+}
+
+/// Pushes the fruit from (x, y) every way the hero can, resting place by resting place; true when
+/// it comes to the balloon. nearest: the resting place nearest the balloon.
+bool FruitReachesBalloon(tFruitLab& lab, const std::unordered_set<std::uint32_t>& passed, float x, float y,
+                         float balloonX, float balloonY, tVerletVector& nearest) {
+    lab.PlaceFruit(x, y);
+    lab.Settle(2000);
+    if (lab.Delivered())
+        return true;
+    std::vector<std::vector<tVerletPoint>> queue{lab.Save()};
+    std::map<std::pair<int, int>, bool> seen;
+    nearest = lab.Center();
+    float best = 1e9f;
+    for (std::size_t i = 0; i < queue.size() && i < 300; ++i) {
+        lab.Restore(queue[i]);
+        const tVerletVector at = lab.Center();
+        const float d = std::hypot(at.X - balloonX, at.Y - balloonY);
+        if (d < best) {
+            best = d;
+            nearest = at;
+        }
+        for (int dir : {-1, 1}) {
+            if (!HeroCanPush(passed, at.X, at.Y, dir))
+                continue;
+            for (int pushes : {1, 3}) {
+                lab.Restore(queue[i]);
+                lab.Push(dir, pushes);
+                if (lab.Delivered())
+                    return true;
+                const tVerletVector c = lab.Center();
+                const std::pair<int, int> key{static_cast<int>(std::lround(c.X / 6)),
+                                              static_cast<int>(std::lround(c.Y / 6))};
+                if (!seen[key]) {
+                    seen[key] = true;
+                    queue.push_back(lab.Save());
+                }
+            }
+        }
+    }
+    return false;
+}
+
+/// A chick led by the hero, moved with the game's own chick code: it walks after its leader, copies
+/// his jumps from the spot where he jumped and splats when it lands too fast.
+class tChickLab {
+public:
+    explicit tChickLab(float balloonX, float balloonY) : FBalloonX(balloonX), FBalloonY(balloonY) {}
+
+    struct tMove {
+        bool Possible = false, Home = false, Splat = false;
+        float X = 0, Y = 0;
+    };
+
+    /// From standing at (x, y): a walk of about 12 px the dir way (jump false), or the chick's jump
+    /// that way.
+    tMove Try(float x, float y, int dir, bool jump) {
+        tChick leader;
+        leader.OnFloor = false;
+        leader.SetPosition(x + static_cast<float>(dir) * 2000, y);
+        tChick chick;
+        chick.SetPosition(x, y);
+        chick.OnFloor = true;
+        chick.AttachTo(&leader);
+        chick.Target = {leader.X, y};
+        chick.FacingSide = dir;
+        if (jump) {
+            chick.FollowMode = tChick::cfJumpPending;
+            chick.Target = {x, y};
+            chick.JumpFacing = static_cast<std::int8_t>(dir);
+        }
+        tMove m;
+        bool jumped = false;
+        float lastX = x;
+        int stuck = 0;
+        for (int t = 0; t < 1200; ++t) {
+            chick.Move();
+            if (chick.Dead) {
+                m.Splat = true;
+                m.X = chick.X;
+                m.Y = chick.Y;
+                return m;
+            }
+            if (std::hypot(chick.X - FBalloonX, chick.Y - FBalloonY) < 32) {
+                m.Possible = m.Home = true;
+                return m;
+            }
+            if (jump) {
+                jumped = jumped || chick.FollowMode == tChick::cfJumping;
+                if (jumped && chick.FollowMode != tChick::cfJumping && chick.OnFloor) {
+                    m.Possible = true;
+                    break;
+                }
+                continue;
+            }
+            stuck = std::fabs(chick.X - lastX) < 0.01f ? stuck + 1 : 0;
+            lastX = chick.X;
+            if (stuck > 8)
+                return m;
+            if (chick.OnFloor && std::fabs(chick.X - x) >= 12) {
+                m.Possible = true;
+                break;
+            }
+        }
+        m.X = chick.X;
+        m.Y = chick.Y;
+        chick.Detach();
+        return m;
+    }
+
+private:
+    float FBalloonX, FBalloonY;
+};
+
+/// How a chick at (x, y) gets home: empty when it does; else the fault in a level designer's terms.
+std::string ChickWayHome(tChickLab& lab, float x, float y) {
+    struct tNode {
+        float X, Y;
+        int From;
+        bool Deadly; ///< reached by a jump the chicks do not survive
+        float JumpX, JumpY;
+    };
+    const auto key = [](float kx, float ky) {
+        return std::pair<int, int>{static_cast<int>(std::lround(kx / 6)), static_cast<int>(std::lround(ky))};
+    };
+    // First the chicks' rule as the game has it; then, for the message, the same with the deadly
+    // jumps allowed, to see whether one of them is the only way.
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<tNode> nodes{{x, y, -1, false, 0, 0}};
+        std::map<std::pair<int, int>, bool> seen{{key(x, y), true}};
+        for (std::size_t i = 0; i < nodes.size() && i < 1500; ++i) {
+            const tNode n = nodes[i];
+            for (int dir : {-1, 1})
+                for (bool jump : {false, true}) {
+                    const tChickLab::tMove m = lab.Try(n.X, n.Y, dir, jump);
+                    const bool deadly = m.Splat && jump && pass == 1;
+                    if (!m.Possible && !deadly)
+                        continue;
+                    if (m.Home) {
+                        if (pass == 0)
+                            return "";
+                        const tNode* first = nullptr;
+                        for (int k = static_cast<int>(i); k >= 0; k = nodes[static_cast<std::size_t>(k)].From)
+                            if (nodes[static_cast<std::size_t>(k)].Deadly)
+                                first = &nodes[static_cast<std::size_t>(k)];
+                        if (!first)
+                            return "";
+                        return "the chick at " + At(x, y) + " gets home only with the jump at " +
+                               At(first->JumpX, first->JumpY) + ", which lands " +
+                               std::to_string(static_cast<int>(std::lround(first->Y - first->JumpY))) +
+                               " px lower at " + At(first->X, first->Y) +
+                               ": the chicks copy it and splat (more than about 9 px lower kills them)";
+                    }
+                    if (seen[key(m.X, m.Y)])
+                        continue;
+                    seen[key(m.X, m.Y)] = true;
+                    nodes.push_back({m.X, m.Y, static_cast<int>(i), deadly, n.X, n.Y});
+                }
+        }
+    }
+    return "the chick at " + At(x, y) + " has no way home to the balloon that the chicks can walk and jump";
+}
+
+/// Whether the round's fruit can be brought to the balloon: the fruit lying about, the fruit of each
+/// crate (where the crate comes to rest), and, with a Brute, the fruit of the crates he throws. Empty
+/// when enough of it can; else the first fruit that cannot, named.
+std::string FruitTransport(const tLevel& level, const tHeroLab& lab, const tBitmap32& bodyMap, float balloonX,
+                           float balloonY, const std::vector<tGoal>& fruit, const std::vector<tGoal>& crates,
+                           bool brute, float bruteX, float bruteY) {
+    tFruitLab fruitLab(bodyMap, balloonX, balloonY);
+    std::vector<tGoal> sources = fruit;
+    for (const tGoal& c : crates) {
+        tVerletVector rest;
+        fruitLab.DropCrate(c.X, c.Y, 0, 0, rest);
+        sources.push_back({"the fruit of " + c.What, rest.X, rest.Y - 8});
+    }
+    if (brute)
+        for (int dir : {-1, 1}) {
+            tVerletVector rest, nearest;
+            fruitLab.DropCrate(bruteX + 66.0f * static_cast<float>(dir), bruteY - 60,
+                               2.0f * static_cast<float>(dir), -1.2f, rest);
+            // He throws crates as long as few lie about: one that pays is enough.
+            if (FruitReachesBalloon(fruitLab, lab.Passed, rest.X, rest.Y - 8, balloonX, balloonY, nearest))
+                return "";
+        }
+    int delivered = 0;
+    std::string fault;
+    for (const tGoal& g : sources) {
+        tVerletVector nearest;
+        if (FruitReachesBalloon(fruitLab, lab.Passed, g.X, g.Y, balloonX, balloonY, nearest))
+            ++delivered;
+        else if (fault.empty())
+            fault = g.What + " cannot be brought to the balloon at " + At(balloonX, balloonY) +
+                    ": rolled and pushed every way the hero can, it gets no nearer than " +
+                    At(nearest.X, nearest.Y) + " (fruit goes down, never up)";
+    }
+    if (delivered >= level.FruitRequired)
+        return "";
+    return fault + "; " + std::to_string(delivered) + " of the " + std::to_string(level.FruitRequired) +
+           " fruit needed can be";
+}
+
 } // namespace
 
 tLevelCheck CheckLevel(tLevel& level) {
     tLevelCheck result;
     const auto fail = [&](const std::string& why) {
-        if (result.Ok) {
+        if (result.Ok && !why.empty()) {
             result.Ok = false;
             result.Reason = why;
         }
@@ -125,6 +421,11 @@ tLevelCheck CheckLevel(tLevel& level) {
                 dx = dy = 1000;
             }
 
+    // Where fruit must be brought and chicks led: the balloon as it stands, its roof in the bodies' map.
+    const float balloonX = level.Balloon ? level.Balloon->X : level.StartX;
+    const float balloonY = level.Balloon ? level.Balloon->Y : level.StartY;
+    const tBitmap32 bodyMap = level.Bodies->Map;
+
     tHeroLab lab(level);
     lab.Explore(lab.Save());
     result.Rests = static_cast<int>(lab.Nodes.size());
@@ -145,6 +446,9 @@ tLevelCheck CheckLevel(tLevel& level) {
                  std::to_string(crates.size()) + " crates and " + std::to_string(fruit.size()) + " fruit");
         need(crates, lab.Falling, 24, 1e9f, "comes down onto");
         need(fruit, lab.Passed, 38, 1e9f, "gets next to");
+        if (result.Ok)
+            fail(FruitTransport(level, lab, bodyMap, balloonX, balloonY, fruit, crates, brute != nullptr,
+                                bruteX, bruteY));
         break;
     case ltBonusRound:
         need(pineapples, lab.Passed, 33, 1e9f, "touches");
@@ -158,6 +462,14 @@ tLevelCheck CheckLevel(tLevel& level) {
         if (chicks.empty())
             fail("the round has no chick");
         need(chicks, lab.Stood, 30, 2, "stands beside");
+        if (result.Ok) {
+            tChickLab chickLab(balloonX, balloonY);
+            for (const auto& c : chicks)
+                if (const std::string why = ChickWayHome(chickLab, c.X, c.Y); !why.empty()) {
+                    fail(why);
+                    break;
+                }
+        }
         break;
     case ltBossRound:
         if (!brute)
