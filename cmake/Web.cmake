@@ -14,6 +14,8 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 set(ZLIB_ROOT "${TOLVEK_WEB_PREFIX}")
 # The game throws and catches (a damaged file, a level that fails to start): keep C++ exceptions.
 add_compile_options(-fexceptions)
+# The drawing code's SSE2 paths, as on the desktop, through the browser's 128-bit SIMD.
+add_compile_options(-msimd128 -msse2)
 # No threads (they would need cross-origin isolation headers): what runs on a thread on the desktop
 # runs from the main loop or the audio callback (see TOLVEK_NO_THREADS in the code).
 add_compile_definitions(TOLVEK_NO_THREADS)
