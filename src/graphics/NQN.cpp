@@ -1,10 +1,8 @@
-/** @file Binding libnqn.so with dlopen: the entry points are looked up in a fixed order, all or none. */
+/** @file Binding libnqn.so at run time: the entry points are looked up in a fixed order, all or none. */
 #include "graphics/NQN.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
+#include "platform/os/System.h"
 
-#include <array>
 #include <cstdio>
 #include <iostream>
 
@@ -18,19 +16,9 @@ namespace {
 
 void* LibraryHandle = nullptr;
 
-std::string ExecutableFolder() {
-    std::array<char, 4096> buf{};
-    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0)
-        return {};
-    std::string path(buf.data(), static_cast<std::size_t>(n));
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 template <typename F>
 bool Bind(void* handle, const char* name, F& entry) {
-    entry = reinterpret_cast<F>(dlsym(handle, name));
+    entry = reinterpret_cast<F>(SharedLibrarySymbol(handle, name));
     return entry != nullptr;
 }
 
@@ -52,7 +40,7 @@ bool BindEntries(void* handle) {
 bool Adopt(void* handle) {
     if (!BindEntries(handle)) {
         std::cerr << "NQN: " << NQNLibraryName << " lacks an entry point; NQN pictures are not available\n";
-        dlclose(handle);
+        CloseSharedLibrary(handle);
         return false;
     }
     LibraryHandle = handle;
@@ -65,14 +53,13 @@ bool Adopt(void* handle) {
 void UnbindNQN() {
     NQNAvailable = false;
     NQN = {};
-    if (LibraryHandle)
-        dlclose(LibraryHandle);
+    CloseSharedLibrary(LibraryHandle);
     LibraryHandle = nullptr;
 }
 
 bool BindNQNLibrary(const std::string& path) {
     UnbindNQN();
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = OpenSharedLibrary(path);
     return handle && Adopt(handle);
 }
 
@@ -81,13 +68,12 @@ void InitNQN() {
     // Beside the executable first, so the game's own codec wins over any other on the system.
     void* handle = nullptr;
     std::string beside = ExecutableFolder() + NQNLibraryName;
-    if (access(beside.c_str(), F_OK) == 0)
-        handle = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (FileExists(beside))
+        handle = OpenSharedLibrary(beside);
     if (!handle)
-        handle = dlopen(NQNLibraryName, RTLD_NOW | RTLD_LOCAL);
+        handle = OpenSharedLibrary(NQNLibraryName);
     if (!handle) {
-        const char* why = dlerror();
-        std::cerr << "NQN: " << NQNLibraryName << " could not be loaded (" << (why ? why : "not found")
+        std::cerr << "NQN: " << NQNLibraryName << " could not be loaded (" << SharedLibraryError()
                   << "); NQN pictures are not available\n";
         if (NQNMessageBoxHook)
             NQNMessageBoxHook("NQN not found");

@@ -1,6 +1,7 @@
 #include "package/PackageFiles.h"
 
 #include "core/Text.h"
+#include "platform/os/System.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -15,24 +16,11 @@ struct tPackageState {
     std::string LooseFileFolder;
 };
 
-std::string FolderOfExecutable() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) {
-        return {};
-    }
-    std::string folder = exe.parent_path().string();
-    if (folder.empty() || folder.back() != '/') {
-        folder += '/';
-    }
-    return folder;
-}
-
 // Kept for the whole run (shut-down closes the packages explicitly), so no destructor runs at exit.
 tPackageState& State() {
     static tPackageState* state = [] {
         auto* s = new tPackageState;
-        s->SearchFolders = {"", FolderOfExecutable()};
+        s->SearchFolders = {"", ExecutableFolder()};
         return s;
     }();
     return *state;

@@ -20,6 +20,7 @@
 #include "platform/SdlAudio.h"
 #include "platform/SdlGamepad.h"
 #include "platform/SdlWindow.h"
+#include "platform/os/System.h"
 #include "replay/ReplayRecorder.h"
 #include "resources/GameCast.h"
 #include "resources/PallixResources.h"
@@ -50,12 +51,8 @@
 
 namespace {
 
-std::string ExecutableFolder() {
-    std::string folder;
-    if (char* base = SDL_GetBasePath()) {
-        folder = base;
-        SDL_free(base);
-    }
+std::string ProgramFolder() {
+    std::string folder = ExecutableFolder();
     if (folder.empty())
         folder = std::filesystem::current_path().string() + "/";
     return folder;
@@ -182,7 +179,7 @@ int main(int argc, char** argv) {
 
     // Installed, the package lives under share/ and the program under bin/; in a build they share a
     // folder. Loose files and "Globals.txt" are looked for in the package's folder.
-    const std::string exeFolder = ExecutableFolder();
+    const std::string exeFolder = ProgramFolder();
     const std::string gameFolder = FindGameFolder(exeFolder, TOLVEK_DATA_FROM_BIN);
     std::error_code ec;
     std::filesystem::current_path(gameFolder, ec);

@@ -7,6 +7,7 @@
 #include "level/PickupU.h"
 #include "level/PlayerU.h"
 #include "levelsets/ImageConstructorU.h"
+#include "platform/os/System.h"
 #include "replay/HeadlessGame.h"
 #include "replay/HeroLab.h"
 #include "shell/GlobalsU.h"
@@ -20,8 +21,6 @@
 #include <iostream>
 #include <limits>
 #include <queue>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -425,24 +424,18 @@ std::vector<tOutcome> tBot::TryAll(const std::vector<std::vector<tHeroAction>>& 
     std::cerr.flush();
     std::size_t next = 0;
     struct tChild {
-        pid_t Pid;
-        int Fd;
+        tForkedChild Process;
         std::size_t Index;
     };
     std::vector<tChild> running;
     while (next < actions.size() || !running.empty()) {
         while (next < actions.size() && static_cast<int>(running.size()) < O.Workers) {
-            int fds[2];
-            if (pipe(fds) != 0)
-                throw std::runtime_error("no pipe for a try");
-            const pid_t pid = fork();
-            if (pid == 0) {
-                close(fds[0]);
-                alarm(20);
+            const auto& sequence = actions[next];
+            auto work = [&](const tForkedChild::tSend& send) {
                 tOutcome o;
                 try {
                     // A move and what may follow it; the best the sequence reaches counts.
-                    for (const auto& a : actions[next]) {
+                    for (const auto& a : sequence) {
                         const tOutcome step = Perform(a, g, d, false);
                         if (!o.Valid || step.Value < o.Value)
                             o = step;
@@ -452,31 +445,19 @@ std::vector<tOutcome> tBot::TryAll(const std::vector<std::vector<tHeroAction>>& 
                 } catch (...) {
                     o = tOutcome();
                 }
-                const ssize_t n = write(fds[1], &o, sizeof o);
-                _exit(n == static_cast<ssize_t>(sizeof o) ? 0 : 1);
-            }
-            close(fds[1]);
-            if (pid < 0) {
-                close(fds[0]);
-                throw std::runtime_error("no process for a try");
-            }
-            running.push_back({pid, fds[0], next});
+                return send(&o, sizeof o);
+            };
+            running.push_back({tForkedChild(work, 20, "a try"), next});
             ++next;
             ++Tries;
         }
         // The oldest first: they finish in roughly the order they started.
-        tChild c = running.front();
+        tChild c = std::move(running.front());
         running.erase(running.begin());
         tOutcome o;
-        ssize_t got = 0, n = 0;
-        while (got < static_cast<ssize_t>(sizeof o) &&
-               (n = read(c.Fd, reinterpret_cast<char*>(&o) + got, sizeof o - static_cast<std::size_t>(got))) >
-                   0)
-            got += n;
-        close(c.Fd);
-        int status = 0;
-        waitpid(c.Pid, &status, 0);
-        if (got == static_cast<ssize_t>(sizeof o))
+        const bool got = c.Process.Receive(&o, sizeof o);
+        c.Process.Wait();
+        if (got)
             out[c.Index] = o;
     }
     return out;
@@ -492,28 +473,6 @@ struct tWireEdge {
     int From, To, Ticks;
 };
 
-bool ReadAll(int fd, void* to, std::size_t size) {
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = read(fd, static_cast<char*>(to) + got, size - got);
-        if (n <= 0)
-            return false;
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const void* from, std::size_t size) {
-    std::size_t put = 0;
-    while (put < size) {
-        const ssize_t n = write(fd, static_cast<const char*>(from) + put, size - put);
-        if (n <= 0)
-            return false;
-        put += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 void tBot::BuildPlanner() {
@@ -522,15 +481,8 @@ void tBot::BuildPlanner() {
     FreeAllMusic();
     std::cout.flush();
     std::cerr.flush();
-    int fds[2];
-    if (pipe(fds) != 0)
-        throw std::runtime_error("no pipe for the planner");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        alarm(120);
-        bool ok = false;
-        try {
+    tForkedChild planner(
+        [&](const tForkedChild::tSend& send) {
             tLevel lab;
             tGame& game = Game.Game();
             const int index = LevelNumber - 1;
@@ -555,27 +507,21 @@ void tBot::BuildPlanner() {
             for (const auto& e : hero.Edges)
                 edges.push_back({e.From, e.To, e.Ticks});
             const std::size_t counts[2] = {nodes.size(), edges.size()};
-            ok = WriteAll(fds[1], counts, sizeof counts) &&
-                 WriteAll(fds[1], nodes.data(), nodes.size() * sizeof(tWireNode)) &&
-                 WriteAll(fds[1], edges.data(), edges.size() * sizeof(tWireEdge));
-        } catch (...) {
-        }
-        _exit(ok ? 0 : 1);
-    }
-    close(fds[1]);
+            return send(counts, sizeof counts) && send(nodes.data(), nodes.size() * sizeof(tWireNode)) &&
+                   send(edges.data(), edges.size() * sizeof(tWireEdge));
+        },
+        120, "the planner");
     std::size_t counts[2] = {0, 0};
     std::vector<tWireNode> nodes;
     std::vector<tWireEdge> edges;
-    bool ok = ReadAll(fds[0], counts, sizeof counts);
+    bool ok = planner.Receive(counts, sizeof counts);
     if (ok) {
         nodes.resize(counts[0]);
         edges.resize(counts[1]);
-        ok = ReadAll(fds[0], nodes.data(), nodes.size() * sizeof(tWireNode)) &&
-             ReadAll(fds[0], edges.data(), edges.size() * sizeof(tWireEdge));
+        ok = planner.Receive(nodes.data(), nodes.size() * sizeof(tWireNode)) &&
+             planner.Receive(edges.data(), edges.size() * sizeof(tWireEdge));
     }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    planner.Wait();
     if (!ok)
         throw std::runtime_error("the planner's graph did not come back");
     P.Nodes.clear();

@@ -16,6 +16,7 @@
 #include "levelsets/ImageConstructorU.h"
 #include "levelsets/RuntimeCreatedResourcesU.h"
 #include "package/PackageFiles.h"
+#include "platform/os/System.h"
 #include "resources/PallixResources.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
@@ -32,7 +33,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
@@ -157,7 +157,8 @@ struct tHeadlessGame::tImpl final : public tFormWindow, public tPointerWindow {
 
 tHeadlessGame::tHeadlessGame(const std::string& packagePath) : FImpl(std::make_unique<tImpl>()) {
     BringUnitsUp(packagePath);
-    FImpl->Folder = std::filesystem::temp_directory_path() / ("tolvek-replay-" + std::to_string(::getpid()));
+    FImpl->Folder =
+        std::filesystem::temp_directory_path() / ("tolvek-replay-" + std::to_string(CurrentProcessId()));
     std::filesystem::create_directories(FImpl->Folder);
     if (!ResourcesLoaded) {
         SetAudioBackend(&PulledBackend);

@@ -1,6 +1,8 @@
 /** @file The settings file "TolvekData.cfg": the player's choices and progress between runs. */
 #pragma once
 
+#include "platform/os/Files.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -42,13 +44,6 @@ bool WriteSettingsFile(const std::string& path, const tSettings& s);
 /// else exeDir. Sets DataDirectory and SettingsFileName, creates the folder (failure ignored) and
 /// removes the stale temporaries of saves that were killed there.
 void FixSettingsFolder(const std::string& xdgConfigHome, const std::string& home, const std::string& exeDir);
-/// Removes the temporary files that WriteFileAtomically makes beside path (".name." and six letters or
-/// digits) and a killed save left behind. One written in the last minute may be another running game's
-/// save in progress and stays. Returns how many were removed.
-int RemoveStaleTemporaries(const std::string& path);
-/// A write beyond the process's file-size limit then fails like one on a full disk, instead of the
-/// signal ending the game.
-void IgnoreFileSizeSignal();
 
 // Small text-file helpers shared by the settings and tuning files.
 
@@ -56,8 +51,5 @@ void IgnoreFileSizeSignal();
 void ForEachLine(std::string_view text, const std::function<void(std::string_view)>& f);
 /// Whole file into text; false when it cannot be opened or read.
 bool ReadTextFile(const std::string& path, std::string& text);
-/// Writes a temporary file in the same folder, flushes it to disk and renames it over path, so that
-/// path holds either the old or the new contents, never a part. error says why on failure.
-bool WriteFileAtomically(const std::string& path, std::string_view data, std::string& error);
 /// Integer in decimal with an optional sign, nothing else around it.
 bool ParseInt32(std::string_view s, std::int32_t& out);
