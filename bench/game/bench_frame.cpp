@@ -3,10 +3,12 @@
 // bodies and particle effects; then one run through a death, a respawn, a round end, the coin game
 // and a level change, reporting the worst tick of each.
 //
-//   bench_frame [--ticks N] [--levels a,b,c] [--package Media.Plix] [--events-only 1]
+//   bench_frame [--ticks N] [--levels a,b,c] [--package Media.Plix] [--events-only 1] [--cpu 1]
 //
 // Times are wall-clock on whatever else the machine runs: compare runs on one machine, read the
-// ratios. The process's peak resident size is printed at the end.
+// ratios. With --cpu 1 they are the main thread's processor time instead, which a busy machine's
+// preemptions leave out (and so does any waiting: read both). The process's peak resident size is
+// printed at the end.
 #include "game/GameU.h"
 
 #include "core/RandomU.h"
@@ -26,6 +28,7 @@
 #include "support/GamePackage.h"
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -51,6 +54,18 @@ constexpr int TicksPerFrame = 3; // about 67 frames a second, as at a 60 Hz disp
 
 double Microseconds(tClock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
+}
+
+bool CpuTime = false;
+
+/// Now, in microseconds: wall-clock, or with --cpu the main thread's processor time.
+double NowUs() {
+    if (CpuTime) {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+    }
+    return Microseconds(tClock::now().time_since_epoch());
 }
 
 struct tTimes {
@@ -239,9 +254,9 @@ public:
         if (RealTime && (state == gsMap || state == gsFade))
             std::this_thread::sleep_until(LastTick + std::chrono::milliseconds(5));
         LastTick = tClock::now();
-        const auto t0 = tClock::now();
+        const double t0 = NowUs();
         Game->Update(remaining);
-        const double us = Microseconds(tClock::now() - t0);
+        const double us = NowUs() - t0;
         if (ticks != nullptr)
             ticks->Add(us);
         WorstTickIn[state] = std::max(WorstTickIn[state], us);
@@ -260,9 +275,9 @@ public:
         return us;
     }
     double Frame() {
-        const auto t0 = tClock::now();
+        const double t0 = NowUs();
         Game->Draw(Back);
-        const double us = Microseconds(tClock::now() - t0);
+        const double us = NowUs() - t0;
         RemoveFinishedMusic(); // the timer's notification on the main thread
         return us;
     }
@@ -426,6 +441,8 @@ int main(int argc, char** argv) {
             checksum = std::atoi(argv[i + 1]) != 0;
         else if (a == "--events-only")
             eventsOnly = std::atoi(argv[i + 1]) != 0;
+        else if (a == "--cpu")
+            CpuTime = std::atoi(argv[i + 1]) != 0;
     }
     if (package.empty()) {
         const char* env = std::getenv("TOLVEK_TEST_PACKAGE");
@@ -533,9 +550,9 @@ int main(int argc, char** argv) {
         // The round is won with every letter, so the coin game follows.
         LettersCollected = AllLetters;
         level.Player->SetState(psHappy);
-        const auto t0 = tClock::now();
+        const double t0 = NowUs();
         level.Succeed();
-        roundEnd = Microseconds(tClock::now() - t0);
+        roundEnd = NowUs() - t0;
         for (int i = 0; i < 400 && !level.Completed; ++i)
             ending = std::max(ending, bench.Tick());
         if (!level.Completed)

@@ -625,8 +625,7 @@ void tGame::UpdateMap() {
 
 bool tGame::StartLevel() {
     try {
-        std::unique_ptr<tLevelPicturesAhead> ahead = std::move(LevelAhead);
-        Level->LoadLevel(*LevelSet->GetLevel(LevelIndex), AttributeMapName(LevelIndex), ahead.get());
+        Level->LoadLevel(*LevelSet->GetLevel(LevelIndex), AttributeMapName(LevelIndex), LevelAhead.get());
         Level->Reset(true);
         return true;
     } catch (const std::exception& e) {
@@ -647,11 +646,14 @@ bool tGame::StartLevel() {
 }
 
 void tGame::PrepareLevelPictures() {
-    LevelAhead.reset();
     if (!Level || !LevelSet || LevelIndex < 0 || LevelIndex >= LevelCount)
         return;
-    if (tImagePropList* description = LevelSet->GetLevel(LevelIndex))
-        LevelAhead = std::make_unique<tLevelPicturesAhead>(*description, AttributeMapName(LevelIndex));
+    tImagePropList* description = LevelSet->GetLevel(LevelIndex);
+    if (!description)
+        return;
+    if (!LevelAhead)
+        LevelAhead = std::make_unique<tLevelPicturesAhead>();
+    LevelAhead->Start(*description, AttributeMapName(LevelIndex));
 }
 
 void tGame::EnterDirectLevel() {

@@ -4,22 +4,35 @@
 #include "levelsets/ImageConstructorU.h"
 
 #include <chrono>
-#include <optional>
 
-tLevelPicturesAhead::tLevelPicturesAhead(tImagePropList& Description, const std::string& AttributeMapPath)
-    : FDescription(&Description), FAttributeMapPath(AttributeMapPath) {
-    std::optional<tPictureFile> attributes;
-    try {
-        attributes = ReadPictureFile(AttributeMapPath);
-    } catch (const EGameError&) {
-        return;
-    }
-    if (!Description.ReadImagesAhead())
-        return;
-    auto work = [this, &Description, file = std::move(*attributes)] {
-        DecodePictureFile(AttributeMap, file);
+tLevelPicturesAhead::~tLevelPicturesAhead() {
+    Finish();
+}
+
+void tLevelPicturesAhead::Finish() {
+    if (FWork.valid() && FWork.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
+        FWork.wait();
+    FWork = {};
+}
+
+void tLevelPicturesAhead::Start(tImagePropList& Description, const std::string& AttributeMapPath) {
+    Finish();
+    FDescription = &Description;
+    FAttributeMapPath = AttributeMapPath;
+    auto work = [this, &Description] {
+        tPictureFile attributes;
+        try {
+            attributes = ReadPictureFile(FAttributeMapPath);
+        } catch (const EGameError&) {
+            return false;
+        }
+        if (!Description.ReadImagesAhead())
+            return false;
+        DecodePictureFile(AttributeMap, attributes);
         Background.SetSize(AttributeMap.Width(), AttributeMap.Height());
         Description.Compose(Background);
+        Description.ReleaseImages();
+        return true;
     };
 #ifdef TOLVEK_NO_THREADS
     constexpr auto policy = std::launch::deferred; // done in Wait
@@ -29,17 +42,11 @@ tLevelPicturesAhead::tLevelPicturesAhead(tImagePropList& Description, const std:
     FWork = std::async(policy, std::move(work));
 }
 
-tLevelPicturesAhead::~tLevelPicturesAhead() {
-    // A deferred task that was never asked for is dropped, not run.
-    if (FWork.valid() && FWork.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
-        FWork.wait();
-}
-
 bool tLevelPicturesAhead::IsFor(const tImagePropList& Description,
                                 const std::string& AttributeMapPath) const {
     return FWork.valid() && FDescription == &Description && FAttributeMapPath == AttributeMapPath;
 }
 
-void tLevelPicturesAhead::Wait() {
-    FWork.get();
+bool tLevelPicturesAhead::Wait() {
+    return FWork.get();
 }

@@ -134,8 +134,7 @@ void tLevel::LoadLevel(tImagePropList& Description, const std::string& Attribute
     EntityLineOrigins.clear();
     for (std::size_t i = 0; i < Description.EntityLines.size(); ++i)
         EntityLineOrigins.push_back(Description.WhereEntityLine(i));
-    if (Ahead && Ahead->IsFor(Description, AttributeMapPath)) {
-        Ahead->Wait();
+    if (Ahead && Ahead->IsFor(Description, AttributeMapPath) && Ahead->Wait()) {
         AttributeMap->SwapPixels(Ahead->AttributeMap);
         Background->SwapPixels(Ahead->Background);
         AttributeMap->OuterColor = AttributeOutsideColour;

@@ -713,14 +713,18 @@ TEST_F(LevelTest, PicturesMadeReadyAheadAreTheOnesTheTickWouldMake) {
 
     Level->LoadLevel(description, mapName);
     const tBitmap32 onTheTick = *Level->Background;
-    {
-        tLevelPicturesAhead ahead(description, mapName);
+    tLevelPicturesAhead ahead;
+    EXPECT_FALSE(ahead.IsFor(description, mapName));
+    for (int round = 0; round < 2; ++round) { // the second reuses the pictures the first traded
+        ahead.Start(description, mapName);
         ASSERT_TRUE(ahead.IsFor(description, mapName));
         EXPECT_FALSE(ahead.IsFor(description, "Media/Attributes/LevelAttr-3.bmp"));
         Level->Background->Clear(0);
         Level->AttributeMap->Clear(0);
         Level->LoadLevel(description, mapName, &ahead);
         EXPECT_FALSE(ahead.IsFor(description, mapName)) << "taken";
+        ASSERT_EQ(Level->Background->Width(), 40);
+        EXPECT_TRUE(std::equal(onTheTick.Bits(), onTheTick.Bits() + 40 * 30, Level->Background->Bits()));
     }
     ASSERT_EQ(Level->Background->Width(), 40);
     ASSERT_EQ(Level->Background->Height(), 30);
@@ -742,21 +746,20 @@ TEST_F(LevelTest, PicturesMadeReadyAheadAreTheOnesTheTickWouldMake) {
     }
     ASSERT_FALSE(plain.empty());
     description.ReleaseImages();
-    tLevelPicturesAhead broken(description, "Media/Attributes/LevelAttr-5.bmp");
-    ASSERT_TRUE(broken.IsFor(description, "Media/Attributes/LevelAttr-5.bmp"));
+    ahead.Start(description, "Media/Attributes/LevelAttr-5.bmp");
+    ASSERT_TRUE(ahead.IsFor(description, "Media/Attributes/LevelAttr-5.bmp"));
     try {
-        Level->LoadLevel(description, "Media/Attributes/LevelAttr-5.bmp", &broken);
+        Level->LoadLevel(description, "Media/Attributes/LevelAttr-5.bmp", &ahead);
         FAIL() << "the map does not decode";
     } catch (const EGameError& e) {
         EXPECT_EQ(e.what(), plain);
     }
 
-    // A missing file starts nothing: the level loads as usual and says what is missing.
+    // A missing file leaves the loading to the tick, which says what is missing.
     description.ReleaseImages();
-    tLevelPicturesAhead missing(description, "Media/Attributes/LevelAttr-99.png");
-    EXPECT_FALSE(missing.IsFor(description, "Media/Attributes/LevelAttr-99.png"));
+    ahead.Start(description, "Media/Attributes/LevelAttr-99.png");
     try {
-        Level->LoadLevel(description, "Media/Attributes/LevelAttr-99.png", &missing);
+        Level->LoadLevel(description, "Media/Attributes/LevelAttr-99.png", &ahead);
         FAIL() << "the map is missing";
     } catch (const EGameError& e) {
         EXPECT_STREQ(e.what(), "tBitmap32.LoadFromFile No file found : Media/Attributes/LevelAttr-99.png");
