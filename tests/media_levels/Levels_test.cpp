@@ -14,6 +14,7 @@
 #include <map>
 #include <queue>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -503,8 +504,29 @@ TEST_F(PackagedLevels, WhatARoundIsWonWithLiesWithinTheHerosReach) {
     }
 }
 
+/// Where a chick copying its leader's jump from (x, y) the dir way comes down: it leaves at 2 px a
+/// tick upwards under half gravity, drifts 0.75 px a tick, passes up through floors and lands on the
+/// first floor top it meets on the way down; -1 when it lands faster than 2.1 px a tick (more than
+/// about 9 px below where it jumped) and splats, or never lands.
+std::pair<int, int> ChickJump(const AttributeMap& a, int x0, int y0, int dir) {
+    float x = float(x0), y = float(y0), vy = -2;
+    for (int t = 0; t < 1000; ++t) {
+        vy += 0.0225f;
+        if (vy > 0)
+            for (int r = int(std::ceil(y)); r <= int(std::floor(y + vy)) + 1; ++r)
+                if (a.OnFloorTop(x, float(r)))
+                    return vy > 2.1f ? std::pair{-1, -1} : std::pair{int(std::lround(x)), r};
+        y += vy;
+        x = std::clamp(x + 0.75f * float(dir), 32.0f, 768.0f);
+        if (y > 600)
+            break;
+    }
+    return {-1, -1};
+}
+
 /// Whether a chick led from (x, y) can walk to the balloon: chicks climb only where the floor 16 px
-/// ahead is less than 3 px higher, and splat after a drop of about 98 px (95 here).
+/// ahead is less than 3 px higher, splat after a drop of about 98 px (95 here), and copy the hero's
+/// jumps (ChickJump) from every fourth pixel.
 bool ChickWalksHome(const AttributeMap& a, float x, float y, float homeX, float homeY) {
     auto floorNear = [&](int cx, int cy, int below) {
         for (int r = cy - 3; r <= cy + below; ++r)
@@ -537,8 +559,38 @@ bool ChickWalksHome(const AttributeMap& a, float x, float y, float homeX, float 
                 queue.push_back({nx, ny});
             }
         }
+        if (cx % 4 != 0)
+            continue;
+        for (int dir : {-1, 1}) {
+            const auto [jx, jy] = ChickJump(a, cx, cy, dir);
+            if (jx >= 0 && jy >= 0 && jy < 600 && !seen[std::size_t(jx)][std::size_t(jy)]) {
+                seen[std::size_t(jx)][std::size_t(jy)] = true;
+                queue.push_back({jx, jy});
+            }
+        }
     }
     return false;
+}
+
+// The chicks' jump on a map of two floors: from the higher floor to one 6 px lower it lands, to one
+// 20 px lower it splats, and the way home across the pit between them is found only with the first.
+TEST(ChickModel, JumpsThatLandMoreThanAboutNinePixelsLowerSplat) {
+    for (const auto& [drop, lands] : {std::pair{6, true}, std::pair{20, false}}) {
+        tBitmap32 map;
+        map.SetSize(800, 600);
+        map.Clear(0xFF000000);
+        for (int x = 0; x < 800; ++x)
+            for (int y = x < 300 ? 460 : (x < 400 ? 600 : 460 + drop); y < 600; ++y)
+                map.Pixel(x, y) = 0xFFFFFFFF;
+        AttributeMap a(map);
+        const auto [x, y] = ChickJump(a, 280, 460, 1);
+        EXPECT_EQ(x >= 0, lands) << drop;
+        if (lands) {
+            EXPECT_GT(x, 400);
+            EXPECT_EQ(y, 460 + drop);
+        }
+        EXPECT_EQ(ChickWalksHome(a, 100, 460, 600, float(460 + drop)), lands) << drop;
+    }
 }
 
 TEST_F(PackagedLevels, ChicksHaveAWalkToTheBalloon) {
