@@ -67,6 +67,7 @@ TEST(LevelLayout, SectionIsWhatTheLevelListReaderExpects) {
     EXPECT_EQ(l.AttributePath(), "Media/Attributes/LevelAttr-7.png");
 }
 
+// Each message names the line of the layout at fault (the round type's for what the round lacks).
 TEST(LevelLayout, MistakesAreRefusedWithTheirPlace) {
     struct Case {
         const char* Text;
@@ -75,19 +76,22 @@ TEST(LevelLayout, MistakesAreRefusedWithTheirPlace) {
         {"type = BananaRound\nfruit = 1\nground 0 800 572\nBox 100 500\nbush 1 2\n",
          "x:5: unknown line bush"},
         {"ground 0 800 572\n", "no round type"},
-        {"type = EggRescue\nground 0 800 572\nledge 350 450 500\nEgg 100 500\n", "no room above"},
-        {"type = BananaRound\nground 0 800 572\nBox 100 500\n", "needs fruit"},
-        {"type = BananaRound\nfruit = 2\nground 0 800 572\nBox 100 500\n", "not enough crates"},
-        {"type = BossRound\nfruit = 1\nground 0 800 572\n", "exactly one brute"},
-        {"type = BossRound\nground 0 800 572\nBrute 100 500\n", "FruitRequired >= 1"},
-        {"type = BonusRound\nground 0 800 572\n", "needs pineapples"},
+        {"type = EggRescue\nground 0 800 572\nledge 350 450 500\nEgg 100 500\n",
+         "x: the balloon at the start has no room above"},
+        {"type = BananaRound\nground 0 800 572\nBox 100 500\n", "x:1: a BananaRound needs fruit"},
+        {"type = BananaRound\nfruit = 2\nground 0 800 572\nBox 100 500\n", "x:1: not enough crates"},
+        {"type = BossRound\nfruit = 1\nground 0 800 572\n", "x:1: a BossRound needs exactly one brute"},
+        {"type = BossRound\nground 0 800 572\nBrute 100 500\n", "x:1: a BossRound needs FruitRequired >= 1"},
+        {"type = BonusRound\nground 0 800 572\n", "x:1: a BonusRound needs pineapples"},
         {"type = ChickRescue\nground 0 800 572\nChick 100 500\nledge 50 150 300\nvine 100 260 400\n",
-         "shorter than 65"},
-        {"type = ChickRescue\nground 0 800 572\nblock 80 160 300 310\nChick 120 200\n", "thinner than 14"},
-        {"type = EggRescue\nground 0 800 572\nEgg 20 500\n", "outside the walkable"},
-        {"type = EggRescue\nstart = 100 572\nground 0 200 572\nEgg 400 500\n", "no floor below Egg"},
+         "x:5: a piece of the vine at x 100 is shorter than 65"},
+        {"type = ChickRescue\nground 0 800 572\nblock 80 160 300 310\nChick 120 200\n",
+         "x:4: Chick at 120,300 stands on a floor thinner than 14"},
+        {"type = EggRescue\nground 0 800 572\nEgg 20 500\n", "x:3: Egg at x 20 is outside the walkable"},
+        {"type = EggRescue\nstart = 100 572\nground 0 200 572\nEgg 400 500\n", "x:4: no floor below Egg"},
         {"type = EggRescue\nground 0 800 572\nEgg 100 500\nprop statue 1 2\n", "unknown prop"},
-        {"type = EggRescue\nground 0 800 572\nEgg 100 500\nprop fern 300 540\n", "does not stand on a floor"},
+        {"type = EggRescue\nground 0 800 572\nEgg 100 500\nprop fern 300 540\n",
+         "x:4: prop fern at 300,540 does not stand on a floor"},
         {"type = Race\n", "unknown round type"},
         {"type = EggRescue\nground 0 800\n", "ground needs 3 numbers"},
     };

@@ -110,6 +110,7 @@ LevelLayout LevelLayout::Parse(const std::string& text, const std::string& name,
                 if (it == types.end())
                     fail("unknown round type " + value);
                 l.Type = it->second;
+                l.TypeLine_ = lineNumber;
                 typeSeen = true;
             } else if (key == "fruit") {
                 if (!(v >> l.FruitRequired))
@@ -117,6 +118,7 @@ LevelLayout LevelLayout::Parse(const std::string& text, const std::string& name,
             } else if (key == "start") {
                 if (!(v >> l.StartX >> l.StartY))
                     fail("start needs x and y");
+                l.StartLine_ = lineNumber;
             } else if (key == "seed") {
                 if (!(v >> l.Seed))
                     fail("seed needs a number");
@@ -161,7 +163,7 @@ LevelLayout LevelLayout::Parse(const std::string& text, const std::string& name,
             l.Solids.push_back({K::Slope, {{n[0], n[1]}, {n[2], n[3]}, {n[2], 600}, {n[0], 600}}});
         } else if (word == "vine") { // x top bottom
             need(3);
-            l.Vines.push_back({int(n[0]), int(n[1]), int(n[2])});
+            l.Vines.push_back({int(n[0]), int(n[1]), int(n[2]), lineNumber});
         } else if (word == "water") { // x0 x1 surface bottom
             need(4);
             l.Waters.push_back({int(n[0]), int(n[1]), int(n[2]), int(n[3])});
@@ -174,6 +176,7 @@ LevelLayout LevelLayout::Parse(const std::string& text, const std::string& name,
             p.Y = n[1];
             p.Scale = n.size() > 2 ? n[2] : 1.0;
             p.Flip = rest.size() > 1 && rest[1] == "flip";
+            p.Line = lineNumber;
             bool known = false;
             for (const LevelPropKind& k : LevelProps())
                 known = known || p.Name == k.Name;
@@ -182,7 +185,7 @@ LevelLayout LevelLayout::Parse(const std::string& text, const std::string& name,
             l.Props.push_back(p);
         } else if (EntityArity().count(word)) {
             need(EntityArity().at(word));
-            l.Entities.push_back({word, n});
+            l.Entities.push_back({word, n, lineNumber});
         } else {
             fail("unknown line " + word);
         }
@@ -233,46 +236,51 @@ bool LevelLayout::Solid(int x, int y) const {
     return Attributes_[std::size_t(y) * LevelWidth + x] == White;
 }
 
-int LevelLayout::FloorBelow(double x, double y, const std::string& what) const {
+std::string LevelLayout::Where(int line) const {
+    return line > 0 ? Name_ + ":" + std::to_string(line) + ": " : Name_ + ": ";
+}
+
+int LevelLayout::FloorBelow(double x, double y, const std::string& what, int line) const {
     int cx = int(std::lround(x));
     for (int r = std::max(1, int(std::lround(y)) - 2); r < LevelHeight; ++r)
         if (Solid(cx, r) && !Solid(cx, r - 1))
             return r;
-    throw std::runtime_error(Name_ + ": no floor below " + what + " at " + Num(x) + ", " + Num(y));
+    throw std::runtime_error(Where(line) + "no floor below " + what + " at " + Num(x) + ", " + Num(y));
 }
 
 void LevelLayout::PlaceOnFloors() {
-    StartY = FloorBelow(StartX, StartY, "the start");
+    StartY = FloorBelow(StartX, StartY, "the start", StartLine_);
     for (LevelEntity& e : Entities) {
         std::string what = e.Key + " " + Num(e.Values[0]) + "," + Num(e.Values[1]);
         if (StandsOnFloor(e.Key))
-            e.Values[1] = FloorBelow(e.Values[0], e.Values[1], what);
+            e.Values[1] = FloorBelow(e.Values[0], e.Values[1], what, e.Line);
         else if (e.Key == "Box")
-            e.Values[1] = FloorBelow(e.Values[0], e.Values[1], what) - 21;
+            e.Values[1] = FloorBelow(e.Values[0], e.Values[1], what, e.Line) - 21;
         else if (e.Key == "Fruit")
-            e.Values[1] = FloorBelow(e.Values[0], e.Values[1], what) - 12;
+            e.Values[1] = FloorBelow(e.Values[0], e.Values[1], what, e.Line) - 12;
     }
 }
 
 void LevelLayout::Check() const {
-    auto fail = [&](const std::string& why) { throw std::runtime_error(Name_ + ": " + why); };
+    auto fail = [&](const std::string& why, int line) { throw std::runtime_error(Where(line) + why); };
     // The balloon lands on the start and needs the air above it.
     for (int dy = 1; dy <= 120; ++dy)
         for (int dx = -30; dx <= 30; dx += 5)
             if (Solid(int(StartX) + dx, int(StartY) - dy))
-                fail("the balloon at the start has no room above it");
+                fail("the balloon at the start has no room above it", StartLine_);
     // Props stand on a floor: solid just under their foot, air a little above it.
     for (const LevelProp& p : Props)
         if (!Solid(int(p.X), int(p.Y) + 2) || Solid(int(p.X), int(p.Y) - 4))
-            fail("prop " + p.Name + " at " + Num(p.X) + "," + Num(p.Y) + " does not stand on a floor");
+            fail("prop " + p.Name + " at " + Num(p.X) + "," + Num(p.Y) + " does not stand on a floor",
+                 p.Line);
     std::map<std::string, int> count;
     for (const LevelEntity& e : Entities) {
         ++count[e.Key];
         double x = e.Values[0], y = e.Values[1];
         if (x < 40 || x > 760)
-            fail(e.Key + " at x " + Num(x) + " is outside the walkable 40..760");
+            fail(e.Key + " at x " + Num(x) + " is outside the walkable 40..760", e.Line);
         if (StandsOnFloor(e.Key) && e.Key != "Egg" && !Solid(int(x), int(y) + 13))
-            fail(e.Key + " at " + Num(x) + "," + Num(y) + " stands on a floor thinner than 14 px");
+            fail(e.Key + " at " + Num(x) + "," + Num(y) + " stands on a floor thinner than 14 px", e.Line);
     }
     // The hero grabs a vine only with yellow at his feet and 64 px above: no shorter pieces, also
     // where a solid cuts a vine in two.
@@ -286,36 +294,37 @@ void LevelLayout::Check() const {
                     continue;
                 }
                 if (run > 0 && run < 65)
-                    fail("a piece of the vine at x " + std::to_string(v.X) + " is shorter than 65 px");
+                    fail("a piece of the vine at x " + std::to_string(v.X) + " is shorter than 65 px",
+                         v.Line);
                 run = 0;
             }
         }
     switch (Type) {
     case RoundType::Banana:
         if (FruitRequired < 1)
-            fail("a BananaRound needs fruit");
+            fail("a BananaRound needs fruit", TypeLine_);
         if (!count["Brute"] && count["Box"] + count["Fruit"] < FruitRequired)
-            fail("not enough crates and fruit for the fruit required");
+            fail("not enough crates and fruit for the fruit required", TypeLine_);
         break;
     case RoundType::Bonus:
         if (!count["PineApple"])
-            fail("a BonusRound needs pineapples");
+            fail("a BonusRound needs pineapples", TypeLine_);
         if (FruitRequired != 0)
-            fail("a BonusRound takes no fruit");
+            fail("a BonusRound takes no fruit", TypeLine_);
         break;
     case RoundType::Egg:
         if (count["Egg"] != 1)
-            fail("an EggRescue needs exactly one egg");
+            fail("an EggRescue needs exactly one egg", TypeLine_);
         break;
     case RoundType::Chick:
         if (!count["Chick"])
-            fail("a ChickRescue needs chicks");
+            fail("a ChickRescue needs chicks", TypeLine_);
         break;
     case RoundType::Boss:
         if (count["Brute"] != 1)
-            fail("a BossRound needs exactly one brute");
+            fail("a BossRound needs exactly one brute", TypeLine_);
         if (FruitRequired < 1)
-            fail("a BossRound needs FruitRequired >= 1 for the brute to throw bombs");
+            fail("a BossRound needs FruitRequired >= 1 for the brute to throw bombs", TypeLine_);
         break;
     }
 }

@@ -23,6 +23,7 @@ struct LevelSolid {
 
 struct LevelVine {
     int X = 0, Top = 0, Bottom = 0;
+    int Line = 0; ///< in the layout file, for messages
 };
 
 struct LevelWater {
@@ -33,12 +34,14 @@ struct LevelWater {
 struct LevelEntity {
     std::string Key;
     std::vector<double> Values;
+    int Line = 0; ///< in the layout file, for messages
 };
 
 struct LevelProp {
     std::string Name; ///< a prop picture, see LevelProps()
     double X = 0, Y = 0, Scale = 1;
     bool Flip = false;
+    int Line = 0; ///< in the layout file, for messages
 };
 
 /// Round types, numbered as the level list writes them.
@@ -76,12 +79,16 @@ public:
 
 private:
     void Rasterize();
-    /// The top row of the first floor at or below y in column x; throws when there is none.
-    int FloorBelow(double x, double y, const std::string& what) const;
+    /// The top row of the first floor at or below y in column x; throws when there is none, naming
+    /// the layout's line.
+    int FloorBelow(double x, double y, const std::string& what, int line) const;
+    /// "NAME:LINE: " for a message about that line, "NAME: " without one.
+    std::string Where(int line) const;
     void PlaceOnFloors();
     void Check() const;
 
     std::string Name_;
+    int StartLine_ = 0, TypeLine_ = 0;
     std::vector<std::uint32_t> Attributes_;
 };
 
