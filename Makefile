@@ -79,7 +79,7 @@ test-fuzz: deps
 	@if command -v clang++ >/dev/null 2>&1; then \
 	  cmake -S . -B $(BUILD)/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEK_FUZZ=ON \
 	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null && \
-	  cmake --build $(BUILD)/fuzz -j$(JOBS) && \
+	  cmake --build $(BUILD)/fuzz -j$(JOBS) --target fuzzers && \
 	  cd $(BUILD)/fuzz && $(CTEST); \
 	else echo "test-fuzz: clang++ not found, fuzz targets skipped"; fi
 

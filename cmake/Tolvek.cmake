@@ -13,6 +13,12 @@ if(TOLVEK_SANITIZER_FLAGS)
   add_compile_options(${TOLVEK_SANITIZER_FLAGS})
   add_link_options(${TOLVEK_SANITIZER_FLAGS})
 endif()
+# The ASan+UBSan tree is a Debug build (asserts on), but the game's own libraries get -O1, as the
+# sanitizers advise: unoptimised, the level replays and whole-game tests run twice as long.
+set(TOLVEK_LIBRARY_OPTIMISE "")
+if(TOLVEK_SANITIZE)
+  set(TOLVEK_LIBRARY_OPTIMISE -O1)
+endif()
 
 # tolvek_library(NAME [SOURCES ...] [DEPS ...])
 # A static library tolvek_NAME from the listed sources (default: every .cpp in the calling folder).
@@ -31,7 +37,7 @@ function(tolvek_library name)
   endif()
   add_library(tolvek_${name} STATIC ${ARG_SOURCES})
   target_include_directories(tolvek_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_compile_options(tolvek_${name} PRIVATE ${TOLVEK_WARNINGS})
+  target_compile_options(tolvek_${name} PRIVATE ${TOLVEK_WARNINGS} ${TOLVEK_LIBRARY_OPTIMISE})
   target_link_libraries(tolvek_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
@@ -40,6 +46,10 @@ endfunction()
 # settings folder, and TOLVEK_TEST_PACKAGE naming the built Media.Plix.
 function(tolvek_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  # The sanitizer tree runs no no-asan test: a program of such tests only is not even built there.
+  if(TOLVEK_SANITIZE AND "no-asan" IN_LIST ARG_LABELS)
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${TOLVEK_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
@@ -85,6 +95,7 @@ function(tolvek_add_fuzzer name)
     set(ARG_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
   endif()
   set(scratch ${CMAKE_BINARY_DIR}/fuzz-scratch/${name})
+  set_property(GLOBAL APPEND PROPERTY TOLVEK_FUZZERS ${name})
   add_test(NAME ${name}
     COMMAND sh -c "rm -rf '${scratch}' && mkdir -p '${scratch}' && exec '$<TARGET_FILE:${name}>' -max_total_time=${TOLVEK_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 '${scratch}' '${ARG_CORPUS}'")
 endfunction()
