@@ -8,6 +8,8 @@
 //  3. The game's own page (build-web/tolvek.html) must reach the title and show it: its canvas is
 //     held against that desktop frame, with room for what moves (sparkles, the waving hero, the
 //     pointer).
+//  4. Sound: the page's audio runs once a key is pressed (browsers start it on the first key or
+//     click), and what the game's mixer hands the browser is not silence.
 // Everything is served from 127.0.0.1 by this script; Chromium runs headless.
 //   node tests/web/same-game.js BUILD-WEB DESKTOP-BIN SOURCE-DIR [REPLAY-NAME...]
 const puppeteer = require('puppeteer-core');
@@ -126,6 +128,20 @@ function check(ok, what) {
     let loaded = 0;
     game.on('console', m => { if (!loaded && m.text().startsWith('Done:')) loaded = Date.now(); });
     game.on('pageerror', e => check(false, 'game page error: ' + e.message));
+    // Whatever the page connects to the speakers is listened to as well.
+    await game.evaluateOnNewDocument(() => {
+      window.listeners = [];
+      const connect = AudioNode.prototype.connect;
+      AudioNode.prototype.connect = function(target, ...rest) {
+        if (target instanceof AudioDestinationNode) {
+          const analyser = this.context.createAnalyser();
+          analyser.fftSize = 2048;
+          connect.call(this, analyser);
+          window.listeners.push(analyser);
+        }
+        return connect.call(this, target, ...rest);
+      };
+    });
     const opened = Date.now();
     await game.goto(`${base}/tolvek.html`);
     for (let i = 0; i < 600 && !loaded; i++) await new Promise(r => setTimeout(r, 100));
@@ -139,6 +155,25 @@ function check(ok, what) {
       const d = await pixelDifference(game, shot, desktopTitle, 24);
       check(d.share < 0.03, `the page's title matches the desktop frame (${(d.share * 100).toFixed(2)} % of ` +
         `pixels differ by more than 24${d.size ? ', ' + d.size : ''}; build-web/same-game-title.png)`);
+
+      const audioState = () => window.listeners.length ? window.listeners[0].context.state : 'not opened';
+      const before = await game.evaluate(audioState);
+      await game.keyboard.press('ArrowDown');
+      let peak = 0, state = 'none';
+      for (let i = 0; i < 30 && peak < 0.01; i++) {
+        await new Promise(r => setTimeout(r, 100));
+        [state, peak] = await game.evaluate(audioState => {
+          let p = 0;
+          for (const a of window.listeners) {
+            const samples = new Float32Array(a.fftSize);
+            a.getFloatTimeDomainData(samples);
+            for (const v of samples) p = Math.max(p, Math.abs(v));
+          }
+          return [eval(audioState)(), p];
+        }, audioState.toString());
+      }
+      check(state === 'running', `the page's audio runs after a key (it was ${before}, now ${state})`);
+      check(peak >= 0.01, `the game's sound reaches the browser (peak ${peak.toFixed(3)} of full scale)`);
     }
   } catch (e) {
     check(false, 'the test stopped: ' + e.message);
