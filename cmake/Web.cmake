@@ -29,6 +29,8 @@ function(tolvek_web_executable target)
   # The desktop's blocking message loop yields to the browser while it waits (asyncify).
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+    # The settings folder is kept in IndexedDB (the page mounts it).
+    -lidbfs.js
     # SDL's audio needs these two runtime functions (a file, so no shell mangles the '$').
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/cmake/web-library-funcs.json
     "SHELL:--preload-file ${TOLVEK_MEDIA_PACKAGE}@/Media.Plix")

@@ -10,6 +10,8 @@
 //     pointer).
 //  4. Sound: the page's audio runs once a key is pressed (browsers start it on the first key or
 //     click), and what the game's mixer hands the browser is not silence.
+//  5. Settings kept between visits: the music volume moved in the options is in the settings file
+//     when the page is opened again (IndexedDB).
 // Everything is served from 127.0.0.1 by this script; Chromium runs headless.
 //   node tests/web/same-game.js BUILD-WEB DESKTOP-BIN SOURCE-DIR [REPLAY-NAME...]
 const puppeteer = require('puppeteer-core');
@@ -122,33 +124,40 @@ function check(ok, what) {
         `of pixels differ${d.size ? ', ' + d.size : ''})`);
     }
 
-    // 3: the game's page shows the title.
-    const game = await browser.newPage();
-    await game.setViewport({width: 820, height: 700});
-    let loaded = 0;
-    game.on('console', m => { if (!loaded && m.text().startsWith('Done:')) loaded = Date.now(); });
-    game.on('pageerror', e => check(false, 'game page error: ' + e.message));
-    // Whatever the page connects to the speakers is listened to as well.
-    await game.evaluateOnNewDocument(() => {
-      window.listeners = [];
-      const connect = AudioNode.prototype.connect;
-      AudioNode.prototype.connect = function(target, ...rest) {
-        if (target instanceof AudioDestinationNode) {
-          const analyser = this.context.createAnalyser();
-          analyser.fftSize = 2048;
-          connect.call(this, analyser);
-          window.listeners.push(analyser);
-        }
-        return connect.call(this, target, ...rest);
-      };
-    });
-    const opened = Date.now();
-    await game.goto(`${base}/tolvek.html`);
-    for (let i = 0; i < 600 && !loaded; i++) await new Promise(r => setTimeout(r, 100));
-    check(loaded > 0, loaded ? `the page reaches the title ${loaded - opened} ms after it is opened`
-                             : 'the page never reached the title');
-    if (loaded) {
-      await new Promise(r => setTimeout(r, titleTick * 5 + 500));
+    // 3 to 5: the game's page.
+    const settingsFile = '/home/web_user/.config/Tolvek/TolvekData.cfg';
+    const readSettings = page => page.evaluate(f => FS.analyzePath(f).exists ? FS.readFile(f, {encoding: 'utf8'}) : '', settingsFile);
+    const openGame = async () => {
+      const game = await browser.newPage();
+      await game.setViewport({width: 820, height: 700});
+      let loaded = 0;
+      game.on('console', m => { if (!loaded && m.text().startsWith('Done:')) loaded = Date.now(); });
+      game.on('pageerror', e => check(false, 'game page error: ' + e.message));
+      // Whatever the page connects to the speakers is listened to as well.
+      await game.evaluateOnNewDocument(() => {
+        window.listeners = [];
+        const connect = AudioNode.prototype.connect;
+        AudioNode.prototype.connect = function(target, ...rest) {
+          if (target instanceof AudioDestinationNode) {
+            const analyser = this.context.createAnalyser();
+            analyser.fftSize = 2048;
+            connect.call(this, analyser);
+            window.listeners.push(analyser);
+          }
+          return connect.call(this, target, ...rest);
+        };
+      });
+      const opened = Date.now();
+      await game.goto(`${base}/tolvek.html`);
+      for (let i = 0; i < 600 && !loaded; i++) await new Promise(r => setTimeout(r, 100));
+      check(loaded > 0, loaded ? `the page reaches the title ${loaded - opened} ms after it is opened`
+                               : 'the page never reached the title');
+      return loaded ? game : null;
+    };
+    const pause = ms => new Promise(r => setTimeout(r, ms));
+    const game = await openGame();
+    if (game) {
+      await pause(titleTick * 5 + 500);
       const canvas = await game.$('#canvas');
       const shot = await canvas.screenshot({encoding: 'base64'});
       fs.writeFileSync(path.join(root, 'same-game-title.png'), Buffer.from(shot, 'base64'));
@@ -161,7 +170,7 @@ function check(ok, what) {
       await game.keyboard.press('ArrowDown');
       let peak = 0, state = 'none';
       for (let i = 0; i < 30 && peak < 0.01; i++) {
-        await new Promise(r => setTimeout(r, 100));
+        await pause(100);
         [state, peak] = await game.evaluate(audioState => {
           let p = 0;
           for (const a of window.listeners) {
@@ -174,6 +183,36 @@ function check(ok, what) {
       }
       check(state === 'running', `the page's audio runs after a key (it was ${before}, now ${state})`);
       check(peak >= 0.01, `the game's sound reaches the browser (peak ${peak.toFixed(3)} of full scale)`);
+
+      // "Options" (one below "Help"), the music knob dragged to the left, the panel closed.
+      await game.keyboard.press('ArrowDown');
+      await pause(300);
+      await game.keyboard.press('Enter');
+      await pause(1500);
+      const box = await canvas.boundingBox();
+      const at = (x, y) => [box.x + x * box.width / 800, box.y + y * box.height / 600];
+      await game.mouse.move(...at(424, 332));
+      await pause(300);
+      await game.mouse.down();
+      await pause(300);
+      for (const x of [400, 370, 340]) {
+        await game.mouse.move(...at(x, 332));
+        await pause(200);
+      }
+      await game.mouse.up();
+      await pause(300);
+      await game.keyboard.press('Escape');
+      await pause(1500);
+      const written = await readSettings(game);
+      await game.close();
+      const music = (written.match(/MusicVolume=(\d+)/) || [])[1];
+      check(music !== undefined && music !== '128', `the options are saved with the music moved (MusicVolume=${music})`);
+      const again = await openGame();
+      if (again) {
+        const kept = await readSettings(again);
+        check(kept === written && kept !== '', 'the settings are there when the page is opened again');
+        await again.close();
+      }
     }
   } catch (e) {
     check(false, 'the test stopped: ' + e.message);
