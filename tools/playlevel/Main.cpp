@@ -5,6 +5,7 @@
 // the game, with its line, until it is mended.
 #include "LevelArt.h"
 #include "LevelLayout.h"
+#include "PrivateSettings.h"
 #include "Subject.h"
 #include "package/PackageFiles.h"
 #include "package/ZipFiles.h"
@@ -42,7 +43,7 @@ namespace {
 
 constexpr const char* Usage =
     "usage: tolvek-playlevel LAYOUT.txt [--level N] [--out DIR] [--build-only] [--game PROGRAM] "
-    "[--media DIR]";
+    "[--media DIR] [--help-popups]";
 
 struct tOptions {
     std::string Layout;
@@ -51,6 +52,7 @@ struct tOptions {
     bool BuildOnly = false;
     std::string Game;
     std::string Media;
+    bool HelpPopups = false;
 };
 
 fs::path Beside(const char* name) {
@@ -79,6 +81,8 @@ tOptions ParseArguments(int argc, char** argv) {
             o.Game = value();
         } else if (a == "--media") {
             o.Media = value();
+        } else if (a == "--help-popups") {
+            o.HelpPopups = true;
         } else if (a == "--help" || a == "-h") {
             std::cout << Usage << "\n";
             std::exit(0);
@@ -434,6 +438,7 @@ int main(int argc, char** argv) {
                 std::cout << "tolvek-playlevel: loose files in " << o.Out << std::endl;
             return b.Ok ? 0 : 1;
         }
+        setenv("XDG_CONFIG_HOME", PrivateSettings(o.Out, o.HelpPopups).c_str(), 1);
         struct sigaction stop {};
         stop.sa_handler = [](int) { Stopping = 1; };
         sigaction(SIGINT, &stop, nullptr);
