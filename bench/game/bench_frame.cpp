@@ -505,9 +505,16 @@ int main(int argc, char** argv) {
 
         // One run through a death, a respawn, a round end, the coin game and a level change.
         std::printf("\nworst tick (and frame) of each event, microseconds\n");
-        // In the busiest level with a creature that hurts.
+        // In the busiest level with a creature that hurts: of those played above, else of them all.
         int index = chosen.front();
-        for (int candidate : chosen) {
+        std::vector<std::pair<std::size_t, int>> busiest;
+        for (int i = 0; i < bench.Game->LevelSet->LevelCount(); ++i)
+            busiest.emplace_back(bench.Game->LevelSet->GetLevel(i)->EntityLines.size(), i);
+        std::stable_sort(busiest.begin(), busiest.end(), [](auto& a, auto& b) { return a.first > b.first; });
+        std::vector<int> candidates = chosen;
+        for (const auto& entry : busiest)
+            candidates.push_back(entry.second);
+        for (int candidate : candidates) {
             const auto& lines = bench.Game->LevelSet->GetLevel(candidate)->EntityLines;
             if (std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
                     return l.rfind("Sentry=", 0) == 0 || l.rfind("Ninja=", 0) == 0 ||
