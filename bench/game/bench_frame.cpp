@@ -216,8 +216,9 @@ public:
 class tBench {
 public:
     tBench() {
-        SettingsFileName = (std::filesystem::temp_directory_path() / "bench_frame_settings.cfg").string();
-        std::filesystem::remove(SettingsFileName);
+        Files.SettingsFileName =
+            (std::filesystem::temp_directory_path() / "bench_frame_settings.cfg").string();
+        std::filesystem::remove(Files.SettingsFileName);
         SeedRandom(1);
         SetLcgSeed(1);
         InputDevice->Reset();
@@ -225,8 +226,8 @@ public:
         Game = std::make_unique<tGame>();
         Game->ReadSettings();
         // No help popups: the level stands still while one is open.
-        std::fill(std::begin(ShowRoundHelp), std::end(ShowRoundHelp), false);
-        ShowLetterHelp = false;
+        std::fill(std::begin(Help.ShowRoundHelp), std::end(Help.ShowRoundHelp), false);
+        Help.ShowLetterHelp = false;
         Game->LoadInterface();
         Game->LoadLevels();
         // The animations the loading stages look up in advance, as the game does.
@@ -241,7 +242,7 @@ public:
     }
     ~tBench() {
         Game.reset();
-        std::filesystem::remove(SettingsFileName);
+        std::filesystem::remove(Files.SettingsFileName);
     }
 
     /// One tick timed; a frame drawn and timed after every TicksPerFrame ticks.
@@ -296,7 +297,7 @@ public:
         tImagePropList* description = Game->LevelSet->GetLevel(index);
         const std::vector<std::string> original = description->EntityLines;
         description->EntityLines = MultipliedLines(original, times);
-        Lives = 99;
+        Progress.Lives = 99;
         Game->MapProgress = static_cast<float>(std::max(0, index - 1));
         Game->GoToLevel(index);
         double worst = 0;
@@ -314,7 +315,7 @@ public:
     void Play(tScript& script, int n, tTimes& ticks, tTimes& frames) {
         for (int i = 0; i < n && Game->State() == gsPlay; ++i) {
             script.Step();
-            Lives = std::max<std::int32_t>(Lives, 3);
+            Progress.Lives = std::max<std::int32_t>(Progress.Lives, 3);
             Tick(&ticks, &frames);
         }
         script.ReleaseAll();
@@ -411,7 +412,7 @@ std::uint64_t StateHash(const tLevel& level) {
     for (const auto& b : level.Bodies->Bodies)
         for (const auto& p : b->Points)
             mix(&p, sizeof p);
-    mix(&Score, sizeof Score);
+    mix(&Progress.Score, sizeof Progress.Score);
     return h;
 }
 
@@ -555,7 +556,7 @@ int main(int argc, char** argv) {
             respawn = std::max(respawn, bench.Tick());
         bench.OutAndAbout(respawn);
         // The round is won with every letter, so the coin game follows.
-        LettersCollected = AllLetters;
+        Progress.LettersCollected = AllLetters;
         level.Player->SetState(psHappy);
         const double t0 = NowUs();
         level.Succeed();

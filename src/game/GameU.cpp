@@ -179,7 +179,7 @@ void tGame::Publish(tPublisher<tGame>& p) {
 }
 
 std::string tGame::SettingsPath() const {
-    return SettingsFileName;
+    return Files.SettingsFileName;
 }
 
 void tGame::ReadSettings() {
@@ -256,7 +256,7 @@ void tGame::LoadInterface() {
     MiniGame = std::make_unique<tMiniGame>();
     MiniGame->Load();
     for (int i = 0; i < 6; ++i)
-        LetterSprites[i] = FindSprite(std::string(LetterNames[i]) + "_Frame_0");
+        Round.LetterSprites[i] = FindSprite(std::string(LetterNames[i]) + "_Frame_0");
 }
 
 void tGame::LoadLevels() {
@@ -295,9 +295,9 @@ bool tGame::SetState(int S) {
         PrepareLevelPictures();
     if (S == gsMenu)
         MenuTicks = 0;
-    PointerVisible = S == gsMenu || S == gsContinueQuery || S == gsOptions || S == gsHelp || S == gsIntro1 ||
-                     S == gsIntro2 || S == gsLevelFailed;
-    return PointerVisible;
+    MainWindow.PointerVisible = S == gsMenu || S == gsContinueQuery || S == gsOptions || S == gsHelp ||
+                                S == gsIntro1 || S == gsIntro2 || S == gsLevelFailed;
+    return MainWindow.PointerVisible;
 }
 
 void tGame::FadeTo(int TargetState, int Kind) {
@@ -347,11 +347,11 @@ void tGame::StepFade(int RemainingTicks) {
 }
 
 void tGame::StartNewGame() {
-    Lives = 3;
-    Score = 0;
+    Progress.Lives = 3;
+    Progress.Score = 0;
     MapProgress = 0.0f;
     MapPosition = {static_cast<float>(MapPoints[0].X), static_cast<float>(MapPoints[0].Y)};
-    LettersCollected = {};
+    Progress.LettersCollected = {};
     if (LastCompletedLevel < 1) {
         GoToLevel(0);
         return;
@@ -388,7 +388,7 @@ void tGame::GoToLevel(int Index) {
 
 void tGame::StartMiniGame() {
     StartMusic(BonusMusicFile, true, 1);
-    LettersCollected = {};
+    Progress.LettersCollected = {};
     if (MiniGame && Picture) {
         if (Picture->Width() != ScreenWidth || Picture->Height() != ScreenHeight)
             Picture->SetSize(ScreenWidth, ScreenHeight);
@@ -410,11 +410,11 @@ void tGame::KeepTitleMusic() {
 
 void tGame::Update(int RemainingTicks) {
     InputDevice->Tick();
-    TickCounter += 1;
-    if (TickCounter % 4 == 0 && DisplayedScore < Score)
-        DisplayedScore += 10;
-    if (DisplayedScore > Score)
-        DisplayedScore = Score;
+    Progress.TickCounter += 1;
+    if (Progress.TickCounter % 4 == 0 && Progress.DisplayedScore < Progress.Score)
+        Progress.DisplayedScore += 10;
+    if (Progress.DisplayedScore > Progress.Score)
+        Progress.DisplayedScore = Progress.Score;
     MousePointer->Advance(1.0f);
 
     switch (FState) {
@@ -659,9 +659,9 @@ void tGame::PrepareLevelPictures() {
 void tGame::EnterDirectLevel() {
     LevelIndex = std::clamp(DirectLevel, 0, LevelCount - 1);
     DirectLevel = -1;
-    Lives = 3;
-    Score = DisplayedScore = 0;
-    LettersCollected = {};
+    Progress.Lives = 3;
+    Progress.Score = Progress.DisplayedScore = 0;
+    Progress.LettersCollected = {};
     MapProgress = static_cast<float>(LevelIndex);
     MapPosition = {static_cast<float>(MapPoints[LevelIndex].X), static_cast<float>(MapPoints[LevelIndex].Y)};
     FadeOutAllMusic();
@@ -732,7 +732,7 @@ void tGame::UpdatePlay() {
         LastCompletedLevel = LevelIndex;
         SavedCompletedLevel = LevelIndex;
         SaveSettings();
-        if (LettersCollected == AllLetters)
+        if (Progress.LettersCollected == AllLetters)
             StartMiniGame();
         else
             GoToLevel(LevelIndex + 1);
@@ -861,7 +861,7 @@ void tGame::Draw(tBitmap32& Target) {
         break;
     case gsTheEnd:
         DrawMap();
-        if ((TickCounter & 0x80) != 0)
+        if ((Progress.TickCounter & 0x80) != 0)
             DrawSprite(PressAnyKey, PressAnyKeyPlace.X, PressAnyKeyPlace.Y);
         break;
     case gsLevelFailed:
@@ -872,7 +872,7 @@ void tGame::Draw(tBitmap32& Target) {
     default: // 0 and 9: nothing
         break;
     }
-    if (PointerVisible)
+    if (MainWindow.PointerVisible)
         if (tSimpleSprite* frame = MousePointer->GetCurrentFrame())
             frame->Draw(InputDevice->MouseX, InputDevice->MouseY, 1.0f);
     LastTarget = &Target;
@@ -912,14 +912,15 @@ void tGame::DrawMap() {
 
 void tGame::DrawLives() {
     for (int i = 1; i <= 3; ++i)
-        DrawSprite(i < Lives ? LivesIcon : LivesIconEmpty, LivesLeft + LivesStep * (i - 1), LivesY);
+        DrawSprite(i < Progress.Lives ? LivesIcon : LivesIconEmpty, LivesLeft + LivesStep * (i - 1), LivesY);
 }
 
 void tGame::DrawLevelHud() {
     tLevel& level = *Level;
     for (int i = 0; i < 6; ++i)
-        if (LetterSprites[i])
-            LetterSprites[i]->DrawAtFloatPoint(LetterHudPos[i], LettersCollected.Contains(i) ? 1.0f : 0.15f);
+        if (Round.LetterSprites[i])
+            Round.LetterSprites[i]->DrawAtFloatPoint(Round.LetterHudPos[i],
+                                                     Progress.LettersCollected.Contains(i) ? 1.0f : 0.15f);
     const bool completed = level.Completed;
     const int type = level.LevelType;
     const int bonusTimer = level.BonusTimer;
@@ -939,7 +940,8 @@ void tGame::DrawLevelHud() {
             BonusDigitsFont->DrawAligned(BonusClockPlace.X, BonusClockPlace.Y,
                                          std::to_string(bonusTimer / TicksPerSecond), 1.0f, taCentre);
     } else if (ScoreFont) {
-        ScoreFont->DrawAligned(ScorePlace.X, ScorePlace.Y, std::to_string(DisplayedScore), 1.0f, taCentre);
+        ScoreFont->DrawAligned(ScorePlace.X, ScorePlace.Y, std::to_string(Progress.DisplayedScore), 1.0f,
+                               taCentre);
     }
     DrawSprite(LevelText, LevelCaption.X, LevelCaption.Y);
     if (ScoreFont)
@@ -953,7 +955,8 @@ void tGame::DrawLevelHud() {
 
 void tGame::DrawMiniGameHud() {
     if (ScoreFont)
-        ScoreFont->DrawAligned(ScorePlace.X, ScorePlace.Y, std::to_string(DisplayedScore), 1.0f, taCentre);
+        ScoreFont->DrawAligned(ScorePlace.X, ScorePlace.Y, std::to_string(Progress.DisplayedScore), 1.0f,
+                               taCentre);
     DrawLives();
     tPopup* popup = MiniGame ? MiniGame->QuitPopup.get() : nullptr;
     OverlayDraw(popup ? 1.0f - popup->PanelAlpha() : 1.0f);

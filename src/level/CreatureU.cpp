@@ -87,7 +87,7 @@ void tFricket::CheckStomp() {
         hero->VY = -1.5f;
         PlayLevelSound(LevelSounds.FrogHitSound);
         Append(std::make_unique<tVisualScore>(100, X, Y - 65));
-        Score += 100;
+        Progress.Score += 100;
     }
 }
 
@@ -138,10 +138,10 @@ void NameFricket(C& c, const char* WalkLeft, const char* WalkRight, const char* 
     c.TurnRightAnimation->SetName(TurnRight);
     c.StunnedLeft->SetName(StunLeft);
     c.StunnedRight->SetName(StunRight);
-    c.WalkLeftAnimation->Speed = FricketAnimSpeed;
-    c.WalkRightAnimation->Speed = FricketAnimSpeed;
-    c.TurnLeftAnimation->Speed = FricketAnimSpeed;
-    c.TurnRightAnimation->Speed = FricketAnimSpeed;
+    c.WalkLeftAnimation->Speed = Tuning.FricketAnimSpeed;
+    c.WalkRightAnimation->Speed = Tuning.FricketAnimSpeed;
+    c.TurnLeftAnimation->Speed = Tuning.FricketAnimSpeed;
+    c.TurnRightAnimation->Speed = Tuning.FricketAnimSpeed;
 }
 
 } // namespace
@@ -158,7 +158,7 @@ tSentry::tSentry() {
 tNinja::tNinja() {
     NameFricket(*this, "NinjaWalkLeft", "NinjaWalkRight", "NinjaTurnLeft", "NinjaTurnRight",
                 "Ninja-stun-left", "Ninja-stun-right");
-    CustomAnimation->Speed = FricketAnimSpeed;
+    CustomAnimation->Speed = Tuning.FricketAnimSpeed;
 }
 
 int tNinja::FindLedge(int HalfHeight, float AtX, float CentreY) {
@@ -235,7 +235,7 @@ void tNinja::Move() {
         SetMode(fmWalk);
     }
     if (!TakingOff) {
-        const float g = Gravity / 2;
+        const float g = Tuning.Gravity / 2;
         auto land = [this] {
             VY = 0;
             OnFloor = true;
@@ -287,7 +287,7 @@ void tNinja::Move() {
 tArcher::tArcher() {
     NameFricket(*this, "ArcherWalkLeft", "ArcherWalkRight", "ArcherTurnLeft", "ArcherTurnRight",
                 "frog1-stun-left", "frog1-stun-right");
-    CustomAnimation->Speed = FricketAnimSpeed;
+    CustomAnimation->Speed = Tuning.FricketAnimSpeed;
 }
 
 void tArcher::Move() {
@@ -337,7 +337,7 @@ tBrute::tBrute() {
     Stars->SetName("Stun");
     Stars->Speed = 0.1f;
     Animation->SetName("BruteStill");
-    Animation->Speed = BruteAnimSpeed;
+    Animation->Speed = Tuning.BruteAnimSpeed;
     CrateFrames = FindAnimation("NewCrate");
     BombFrames = FindAnimation("NewBomb");
     if (tLevel* level = CurrentLevel()) {
@@ -363,7 +363,7 @@ void tBrute::Move() {
 
     if (Y < 0 || !Solid(X, Y)) {
         OnFloor = false;
-        VY += Gravity;
+        VY += Tuning.Gravity;
         if (VY > 0 && Y > 0 && Solid(X, Y + VY)) {
             VY = 0;
             OnFloor = true;
@@ -436,7 +436,7 @@ void tBrute::Move() {
             State = bsStill;
             Animation->SetName("BruteStill");
             // Hits taken during the stun count: one that left him below 1 point kills him now.
-            if (BossHealth < 1) {
+            if (Round.BossHealth < 1) {
                 Hurt(0);
             }
         }
@@ -447,7 +447,7 @@ void tBrute::Move() {
             if (hero != nullptr) {
                 hero->BossBeaten = true;
             }
-            Lives += 1;
+            Progress.Lives += 1;
             level->Succeed();
         }
         break;
@@ -457,12 +457,12 @@ void tBrute::Move() {
 }
 
 void tBrute::Hurt(std::int32_t Amount) {
-    BossHealth -= Amount;
+    Round.BossHealth -= Amount;
     if (State == bsStunned || State == bsDying) {
         return;
     }
     StunTicks = 700;
-    if (BossHealth < 1) {
+    if (Round.BossHealth < 1) {
         State = bsDying;
         Animation->SetName("BruteDie");
         DyingTicks = 500;
@@ -486,7 +486,7 @@ void tBrute::Draw() {
         }
         if (CurrentCanvas != nullptr) {
             CurrentCanvas->FrameRect(tRect{300, 40, 500, 60}, 0xA0FFFFFF);
-            const int fill = RoundEven(double(BossHealth) / BossMaxHealth * 197);
+            const int fill = RoundEven(double(Round.BossHealth) / BossMaxHealth * 197);
             if (fill > 0) {
                 CurrentCanvas->FillRect(tRect{302, 42, 302 + fill, 59}, 0xA0FFFF00);
             }
@@ -506,7 +506,7 @@ void tBrute::Draw() {
 
 tPelican::tPelican() {
     Animation->SetName("PelicanFlyRight");
-    Animation->Speed = PelicanAnimSpeed;
+    Animation->Speed = Tuning.PelicanAnimSpeed;
     HitRect = {-5, -5, 5, 5};
 }
 
@@ -523,13 +523,13 @@ void tPelican::Move() {
     const std::string prefix = Carrying ? "Tolvek" : "Pelican";
     if (Facing == -1) {
         Animation->SetName(prefix + "FlyLeft");
-        X -= PelicanFlySpeed;
+        X -= Tuning.PelicanFlySpeed;
         if (X <= Left) {
             Facing = 1;
         }
     } else {
         Animation->SetName(prefix + "FlyRight");
-        X += PelicanFlySpeed;
+        X += Tuning.PelicanFlySpeed;
         if (X >= Right) {
             Facing = -1;
         }
@@ -558,11 +558,11 @@ tChick::tChick() {
     WalkRightAnimation->SetName("EggWalkRight");
     TurnLeftAnimation->SetName("EggTurnLeft");
     TurnRightAnimation->SetName("EggTurnRight");
-    WalkLeftAnimation->Speed = FricketAnimSpeed;
-    WalkRightAnimation->Speed = FricketAnimSpeed;
-    TurnLeftAnimation->Speed = FricketAnimSpeed;
-    TurnRightAnimation->Speed = FricketAnimSpeed;
-    CustomAnimation->Speed = FricketAnimSpeed;
+    WalkLeftAnimation->Speed = Tuning.FricketAnimSpeed;
+    WalkRightAnimation->Speed = Tuning.FricketAnimSpeed;
+    TurnLeftAnimation->Speed = Tuning.FricketAnimSpeed;
+    TurnRightAnimation->Speed = Tuning.FricketAnimSpeed;
+    CustomAnimation->Speed = Tuning.FricketAnimSpeed;
     ProbeHalfWidth = 4;
     Value = 50;
 }
@@ -660,19 +660,19 @@ void tChick::RescueAtBalloon(tLevel& Level) {
     Dead = true;
     Target = {balloon->Target.X, balloon->Target.Y - 45};
     AddEffect(std::make_unique<tCollectGlow>(50, X, Y - 10, Target.X, Target.Y));
-    Score += Value;
+    Progress.Score += Value;
     Append(std::make_unique<tVisualScore>(Value, X, Y - 30));
     if (Value == 50) {
-        RewardSoundIndex = 0;
+        Round.RewardSoundIndex = 0;
     }
-    RewardSoundIndex += 1;
-    if (RewardSoundIndex > 5) {
-        RewardSoundIndex = 0;
+    Round.RewardSoundIndex += 1;
+    if (Round.RewardSoundIndex > 5) {
+        Round.RewardSoundIndex = 0;
     }
     if (auto* next = dynamic_cast<tChick*>(Follower)) {
         next->Value = Value + 50;
     }
-    PlayLevelSound(LevelSounds.RewardSounds[RewardSoundIndex]);
+    PlayLevelSound(LevelSounds.RewardSounds[Round.RewardSoundIndex]);
     Level.ChicksRescued += 1;
 }
 
@@ -687,7 +687,7 @@ void tChick::Wander(tLevel& Level) {
 }
 
 double tChick::Reach() {
-    return double(FricketWalkSpeed) + 4;
+    return double(Tuning.FricketWalkSpeed) + 4;
 }
 
 void tChick::FollowLeader() {
@@ -721,7 +721,7 @@ void tChick::WalkToJump() {
 }
 
 void tChick::FallUnderHalfGravity() {
-    const float g = Gravity / 2;
+    const float g = Tuning.Gravity / 2;
     if (!GroundUnder(X, Y)) {
         if (OnFloor && Solid(X, Y + 4)) {
             Y += 1;
@@ -776,10 +776,10 @@ void tChick::Land() {
 
 void tChick::WalkOn() {
     if (OnFloor) {
-        X += 2 * FricketWalkSpeed * FacingSide;
+        X += 2 * Tuning.FricketWalkSpeed * FacingSide;
         (FacingSide == -1 ? WalkLeftAnimation : WalkRightAnimation)->Advance(1);
     } else {
-        X += 3 * FricketWalkSpeed * FacingSide;
+        X += 3 * Tuning.FricketWalkSpeed * FacingSide;
     }
 }
 

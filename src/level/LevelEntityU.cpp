@@ -269,7 +269,7 @@ bool tFloorWalker::GroundUnder(float AtX, float AtY) const {
 }
 
 void tFloorWalker::Fall() {
-    const float g = Gravity;
+    const float g = Tuning.Gravity;
     if (!GroundUnder(X, Y)) {
         if (OnFloor && LevelIsSolid(X, Y + 4)) {
             Y += 1; // walking down a slope
@@ -328,10 +328,10 @@ void tFloorWalker::Move() {
     if (Mode == fmWalk) {
         if (FacingSide == -1) {
             WalkLeftAnimation->Advance(1);
-            X -= FricketWalkSpeed;
+            X -= Tuning.FricketWalkSpeed;
         } else if (FacingSide == 1) {
             WalkRightAnimation->Advance(1);
-            X += FricketWalkSpeed;
+            X += Tuning.FricketWalkSpeed;
         }
     }
     Fall();

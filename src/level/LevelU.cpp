@@ -155,16 +155,16 @@ void tLevel::LoadLevel(tImagePropList& Description, const std::string& Attribute
 
 void tLevel::Reset(bool Arriving) {
     ClosePopup();
-    for (tFloatPoint& p : LetterHudPos) {
+    for (tFloatPoint& p : Round.LetterHudPos) {
         p = LetterRowHidden;
     }
     if (Arriving) {
-        BossHealth = 120;
+        Round.BossHealth = 120;
     }
-    DisplayedScore = Score;
-    LettersOnScreen = {};
+    Progress.DisplayedScore = Progress.Score;
+    Round.LettersOnScreen = {};
     QuitRequested = false;
-    RewardSoundIndex = 0;
+    Round.RewardSoundIndex = 0;
 
     MakeCurrent();
     ClearEntities();
@@ -175,7 +175,7 @@ void tLevel::Reset(bool Arriving) {
     ChicksRescued = 0;
     Completed = false;
     Started = false;
-    LetterFlashTimer = 0;
+    Round.LetterFlashTimer = 0;
 
     Bodies->SetMap(*AttributeMap);
     SpawnEntities();
@@ -214,7 +214,7 @@ void tLevel::Reset(bool Arriving) {
         StartMusic("Media/Music/Tolvek_Ingame_" + std::to_string(track) + ".ogg", true, tMusic::mdFadingIn);
     }
 
-    if (ValidLevelType(LevelType) && ShowRoundHelp[LevelType]) {
+    if (ValidLevelType(LevelType) && Help.ShowRoundHelp[LevelType]) {
         Popup = std::make_unique<tLevelHelpPopup>(RoundNames[LevelType]);
         Popup->SetPosition({LevelPopupX, LevelPopupY});
     }
@@ -243,7 +243,7 @@ void tLevel::SpawnEntities() {
 
 void tLevel::Update() {
     StartTick();
-    PointerVisible = Popup != nullptr;
+    MainWindow.PointerVisible = Popup != nullptr;
     SlideLetterRow();
     // The level stands still while a popup is open (after its first ticks).
     if (Popup != nullptr && Ticks > PopupGraceTicks) {
@@ -289,15 +289,15 @@ void tLevel::StartTick() {
 }
 
 void tLevel::SlideLetterRow() {
-    if (LetterFlashTimer > 0) {
-        LetterFlashTimer -= 1;
+    if (Round.LetterFlashTimer > 0) {
+        Round.LetterFlashTimer -= 1;
     }
     for (int i = 0; i < 6; ++i) {
-        tFloatPoint target = LetterFlashTimer != 0
+        tFloatPoint target = Round.LetterFlashTimer != 0
                                  ? tFloatPoint{LetterRowLeft + LetterRowStep * i, LetterRowY}
                                  : LetterRowHidden;
-        LetterHudPos[i].X = EaseLetter(LetterHudPos[i].X, target.X);
-        LetterHudPos[i].Y = EaseLetter(LetterHudPos[i].Y, target.Y);
+        Round.LetterHudPos[i].X = EaseLetter(Round.LetterHudPos[i].X, target.X);
+        Round.LetterHudPos[i].Y = EaseLetter(Round.LetterHudPos[i].Y, target.Y);
     }
 }
 
@@ -311,9 +311,9 @@ void tLevel::UpdatePopup() {
             QuitRequested = true;
         }
     } else if (SpellHelpOpen) {
-        ShowLetterHelp = false;
+        Help.ShowLetterHelp = false;
     } else if (Popup->Result == 2 && ValidLevelType(LevelType)) {
-        ShowRoundHelp[LevelType] = false;
+        Help.ShowRoundHelp[LevelType] = false;
     }
     ClosePopup();
 }
@@ -398,7 +398,7 @@ void tLevel::RunBonusClock() {
     }
     // The time left pays only for a round won, not after a death.
     if (EndTicks == EndHoldTicks && Player->State == psHappy) {
-        Score += (BonusTimer / TicksPerSecond) * 100;
+        Progress.Score += (BonusTimer / TicksPerSecond) * 100;
     }
 }
 
@@ -494,12 +494,12 @@ bool tLevel::FindVine(float& AtX, int HalfWidth, float AtY) const {
 }
 
 bool tLevel::IsOver() const {
-    return (Player != nullptr && Player->State == psDead && Lives == 0 && EndTicks > EndHoldTicks) ||
+    return (Player != nullptr && Player->State == psDead && Progress.Lives == 0 && EndTicks > EndHoldTicks) ||
            QuitRequested;
 }
 
 bool tLevel::AwaitsRestartKey() const {
-    return Popup == nullptr && Player != nullptr && Player->IsDeathOver() && Lives > 0;
+    return Popup == nullptr && Player != nullptr && Player->IsDeathOver() && Progress.Lives > 0;
 }
 
 void tLevel::Succeed() {

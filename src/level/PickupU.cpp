@@ -27,10 +27,10 @@ void PlayLevelSoundVolume(tSample* Sample, int Volume) {
 
 /// The next of the six reward sounds, in turn.
 void PlayNextRewardSound() {
-    PlayLevelSound(LevelSounds.RewardSounds[std::clamp(RewardSoundIndex, 0, 5)]);
-    RewardSoundIndex += 1;
-    if (RewardSoundIndex > 5)
-        RewardSoundIndex = 0;
+    PlayLevelSound(LevelSounds.RewardSounds[std::clamp(Round.RewardSoundIndex, 0, 5)]);
+    Round.RewardSoundIndex += 1;
+    if (Round.RewardSoundIndex > 5)
+        Round.RewardSoundIndex = 0;
 }
 
 /// Crates and bombs knock when they hit something hard; a body that keeps knocking stays quiet until
@@ -247,7 +247,7 @@ void tBox::Move() {
             level->Add(std::move(dust));
         }
         PlayLevelSound(LevelSounds.CrateSmashSound);
-        Score += 10;
+        Progress.Score += 10;
         level->Add(std::make_unique<tVisualScore>(10, X, Y - 65));
     }
 }
@@ -287,7 +287,7 @@ void tFruit::Move() {
         const tBalloon& balloon = *level->Balloon;
         level->AddEffect(std::make_unique<tCollectGlow>(20, X, Y - 10, static_cast<float>(balloon.Target.X),
                                                         static_cast<float>(balloon.Target.Y - 45)));
-        Score += 100;
+        Progress.Score += 100;
         level->Add(std::make_unique<tVisualScore>(100, X, Y - 35));
         PlayNextRewardSound();
     }
@@ -392,7 +392,7 @@ void tPineApple::Move() {
         level->AddEffect(std::make_unique<tCollectFruitGlow>(10, X, Y));
         Dead = true;
         PlayLevelSound(LevelSounds.RewardSounds[4]);
-        Score += 1000;
+        Progress.Score += 1000;
         level->Add(std::make_unique<tVisualScore>(1000, X, Y - 35));
     }
 }
@@ -402,7 +402,7 @@ void tPineApple::Move() {
 tLetterPickup::tLetterPickup() {
     Depth = 111;
     Opacity = 0;
-    const tLetterSet taken = LettersCollected + LettersOnScreen;
+    const tLetterSet taken = Progress.LettersCollected + Round.LettersOnScreen;
     Letter = 0;
     for (int i = 0; i < 6; ++i) {
         if (!taken.Contains(i)) {
@@ -411,7 +411,7 @@ tLetterPickup::tLetterPickup() {
                 break;
         }
     }
-    LettersOnScreen.Include(Letter);
+    Round.LettersOnScreen.Include(Letter);
     Animation->SetName(LetterNames[Letter]);
     Animation->Speed = 0.1f;
     const double r1 = RandomFloat();
@@ -425,7 +425,7 @@ tLetterPickup::tLetterPickup() {
             StartWarp(*this, FAlive);
         } else {
             // No room anywhere: this letter never shows, and another may come later.
-            LettersOnScreen.Exclude(Letter);
+            Round.LettersOnScreen.Exclude(Letter);
             Dead = true;
         }
     }
@@ -441,7 +441,7 @@ void tLetterPickup::Move() {
     if (!level)
         return;
 
-    if (ShowLetterHelp) {
+    if (Help.ShowLetterHelp) {
         auto popup = std::make_unique<tLevelHelpPopup>("SpellTolvek");
         popup->SetPosition({LevelPopupX, LevelPopupY});
         level->Popup = std::move(popup);
@@ -478,11 +478,11 @@ void tLetterPickup::Move() {
 
     tplayer* hero = GetPlayer();
     if (hero && Distance(hero, 0, 0) < 50) {
-        LettersOnScreen.Exclude(Letter);
-        LettersCollected.Include(Letter);
+        Round.LettersOnScreen.Exclude(Letter);
+        Progress.LettersCollected.Include(Letter);
         Dead = true;
-        LetterHudPos[Letter] = {X, Y};
-        LetterFlashTimer = 450;
+        Round.LetterHudPos[Letter] = {X, Y};
+        Round.LetterFlashTimer = 450;
         PlayLevelSound(LevelSounds.RewardSounds[4]);
     }
 }

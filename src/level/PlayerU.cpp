@@ -113,7 +113,7 @@ void tplayer::Jump() {
         Follower->LeaderJumped(Facing, X, Y);
     }
     JumpHold = JumpHoldTicks;
-    VY = -JumpForce;
+    VY = -Tuning.JumpForce;
     OnFloor = false;
     if (State == psInBalloon) {
         tLevel* level = CurrentLevel();
@@ -227,9 +227,9 @@ void tplayer::Move() {
     if (level != nullptr) {
         level->Player = this;
     }
-    Animation->Speed = PlayerAnimSpeed;
+    Animation->Speed = Tuning.PlayerAnimSpeed;
     KickTicks += 1;
-    const float walkAccel = KickTicks >= 10 ? PlayerWalkSpeed : PlayerWalkSpeed / 2;
+    const float walkAccel = KickTicks >= 10 ? Tuning.PlayerWalkSpeed : Tuning.PlayerWalkSpeed / 2;
 
     switch (State) {
     case psHoldingEgg:
@@ -252,8 +252,8 @@ void tplayer::Move() {
     if (BossBeaten && OnFloor && State != psDead) {
         SetState(psHappy);
     }
-    if (IsActive() && RandomFloat() < 0.0003 && LettersOnScreen.IsEmpty() && LettersCollected != AllLetters &&
-        level != nullptr) {
+    if (IsActive() && RandomFloat() < 0.0003 && Round.LettersOnScreen.IsEmpty() &&
+        Progress.LettersCollected != AllLetters && level != nullptr) {
         level->Add(std::make_unique<tLetterPickup>());
     }
     UpdateAnimationName(advance);
@@ -281,7 +281,7 @@ bool tplayer::NormalTick(float WalkAccel, bool FastFall, float& Advance) {
     if (State == psClimb) {
         ClimbVine(Advance);
     }
-    const float g = JumpHold > 0 ? Gravity / 2 : Gravity;
+    const float g = JumpHold > 0 ? Tuning.Gravity / 2 : Tuning.Gravity;
     if (State == psWalk || State == psJump || State == 4 || State == psTurn || State == psStop) {
         SteerWalk(WalkAccel);
         WalkAndFall(g);
@@ -291,7 +291,7 @@ bool tplayer::NormalTick(float WalkAccel, bool FastFall, float& Advance) {
     }
     CatchVine();
     CountDownJumpHold();
-    DebugString = OnFloor ? "Onfloor" : "In Space";
+    MainWindow.DebugString = OnFloor ? "Onfloor" : "In Space";
     ApplyVerticalSpeed();
     if (State == psThrow) {
         ThrowTomato();
@@ -502,14 +502,14 @@ void tplayer::MoveWhileDead() {
     Stars->Advance(1);
     if (GroundBelow(X, Y + 1)) {
         if (!OnFloor) {
-            VY += Gravity;
+            VY += Tuning.Gravity;
             if (VY > 0) {
                 ComeOutOfGround();
             }
         }
     } else {
         OnFloor = false;
-        VY += Gravity;
+        VY += Tuning.Gravity;
         if (VY > 0 && GroundBelow(X, static_cast<float>(Y + VY + 1.0))) {
             VY = 0;
             OnFloor = true;
@@ -531,9 +531,9 @@ void tplayer::CheckHazards() {
         }
         entity->HitPlayer();
         SetState(psDead);
-        Lives -= 1;
+        Progress.Lives -= 1;
         FadeOutAllMusic();
-        if (Lives == 0) {
+        if (Progress.Lives == 0) {
             OverlayShow("Game-Over_frame_0", 0);
             QueueMusic("Media/Music/Tolvek_game_over.ogg", false, 60);
         } else {

@@ -178,7 +178,7 @@ void tMiniGameCoin::Update() {
     if (!game || !game->Player)
         return;
     // The coins fall a little faster as the bonus game goes on.
-    VY = Fl(VY + Gravity / (4.0 - game->Ticks / 20000.0));
+    VY = Fl(VY + Tuning.Gravity / (4.0 - game->Ticks / 20000.0));
     if (DistanceTo(0, 0) > 1500)
         Dead = true;
     if (Y - 350 > game->Player->Y && !Dead) {
@@ -192,10 +192,11 @@ void tMiniGameCoin::Update() {
         game->Effects.Add(std::make_unique<tCollectCoinEffect>(50, X, Y));
         game->Coins += 1;
         Dead = true;
-        if (RewardSoundIndex >= 0 && RewardSoundIndex < 6 && game->RewardSounds[RewardSoundIndex])
-            game->RewardSounds[RewardSoundIndex]->Play();
+        if (Round.RewardSoundIndex >= 0 && Round.RewardSoundIndex < 6 &&
+            game->RewardSounds[Round.RewardSoundIndex])
+            game->RewardSounds[Round.RewardSoundIndex]->Play();
         // One of the reward sounds 1 to 5, never the same one twice in a row.
-        RewardSoundIndex = (RewardSoundIndex + RandomInt(4)) % 5 + 1;
+        Round.RewardSoundIndex = (Round.RewardSoundIndex + RandomInt(4)) % 5 + 1;
     }
 }
 
@@ -348,7 +349,7 @@ void tMiniGame::Update() {
         CameraY = Fl(CameraY * 0.98 + (Player->Y - 150.0) * 0.02);
     }
 
-    PointerVisible = QuitPopup != nullptr;
+    MainWindow.PointerVisible = QuitPopup != nullptr;
     if (QuitPopup && Ticks > QuitPopupDelay) {
         // The question holds the bonus game until it is answered.
         QuitPopup->Update();
@@ -405,8 +406,8 @@ void tMiniGame::Update() {
             // Paid out in steps of 50 and shown at once, without the score's roll-up.
             if (Bonus > 0) {
                 Bonus -= 50;
-                Score += 50;
-                DisplayedScore = Score;
+                Progress.Score += 50;
+                Progress.DisplayedScore = Progress.Score;
             } else {
                 DoneCounter += 1;
             }

@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(gameFolder, ec);
     InitialiseGameUnits(gameFolder);
     // Ctrl+S saves the tuning values where the game may write: then they are read from there too.
-    const std::string tuningFile = TuningFilePath(exeFolder, gameFolder, DataDirectory);
+    const std::string tuningFile = TuningFilePath(exeFolder, gameFolder, Files.DataDirectory);
     if (tuningFile != gameFolder + "Globals.txt")
         ReadTuningFile(tuningFile);
 
@@ -223,8 +223,8 @@ int main(int argc, char** argv) {
 
     // Game controllers are a bonus: without them the game plays on with the keyboard and the mouse.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
-        tSdlGamepads::LoadMappings((std::filesystem::path(DataDirectory) / "gamecontrollerdb.txt").string(),
-                                   std::cerr);
+        tSdlGamepads::LoadMappings(
+            (std::filesystem::path(Files.DataDirectory) / "gamecontrollerdb.txt").string(), std::cerr);
     else
         std::cerr << "tolvek: game controllers are not available (" << SDL_GetError() << ")\n";
 
@@ -246,7 +246,8 @@ int main(int argc, char** argv) {
             tGameKeyRouter keys;
             keys.Down = [&form](int key, tShiftState shift) { form.FormKeyDown(key, shift); };
             keys.Up = [&form](int key) { form.FormKeyUp(key); };
-            keys.Bindings.ReadFile((std::filesystem::path(DataDirectory) / "Keys.txt").string(), std::cerr);
+            keys.Bindings.ReadFile((std::filesystem::path(Files.DataDirectory) / "Keys.txt").string(),
+                                   std::cerr);
             tSdlGamepads pads;
             // A controller pulled out in the middle of play pauses the game.
             pads.OnUnplugged = [&form, &keys] {

@@ -190,7 +190,7 @@ void tSdlWindow::Present(const tColor32* pixels, int width, int height, bool wai
         return;
     SDL_UpdateTexture(FTexture, nullptr, pixels, width * static_cast<int>(sizeof(tColor32)));
     // Sharp pixels in whole-number steps when the player chose them for full screen, else smooth.
-    const bool sharp = FFullScreen && IntegerScaling;
+    const bool sharp = FFullScreen && Video.IntegerScaling;
     if (static_cast<int>(sharp) != FTextureSharp) {
         SDL_SetTextureScaleMode(FTexture, sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
         FTextureSharp = sharp;
@@ -222,7 +222,7 @@ int tSdlWindow::RefreshRate() {
 tPictureRect tSdlWindow::PictureRect() const {
     int w = 0, h = 0;
     SDL_GetWindowSize(FWindow, &w, &h);
-    return FitPicture(w, h, FBufferWidth, FBufferHeight, FFullScreen && IntegerScaling);
+    return FitPicture(w, h, FBufferWidth, FBufferHeight, FFullScreen && Video.IntegerScaling);
 }
 
 tPoint tSdlWindow::WindowToBuffer(int x, int y) const {

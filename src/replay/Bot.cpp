@@ -310,7 +310,7 @@ tGoal tBot::CurrentGoal() const {
         break;
     }
     case ltBossRound:
-        g.Progress = BossHealth * 1000.0;
+        g.Progress = Round.BossHealth * 1000.0;
         if (!nearest(
                 [](tLevelEntity* e) {
                     auto* t = dynamic_cast<tTomato*>(e);
@@ -350,7 +350,7 @@ tGoal tBot::CurrentGoal() const {
 double tBot::Value(const tGoal& g, const std::vector<double>& d) const {
     const tplayer* h = Hero();
     // Points come from stomps, crates and deliveries: all of them help the round along.
-    double v = g.Progress + P.From(d, h->X, h->Y) - Score * 20.0;
+    double v = g.Progress + P.From(d, h->X, h->Y) - Progress.Score * 20.0;
     if (g.HasPush) {
         // The fruit's own way to the balloon counts most.
         const tLevel& l = Level();
@@ -368,7 +368,7 @@ tOutcome tBot::Perform(const tHeroAction& a, const tGoal& g, const std::vector<d
     tOutcome o;
     const std::int64_t t0 = Game.Ticks();
     const auto events = Inputs(a, t0);
-    const std::int32_t lives = Lives;
+    const std::int32_t lives = Progress.Lives;
     std::size_t e = 0;
     int still = 0;
     for (int t = 0; t < a.Ticks + 700; ++t) {
@@ -376,7 +376,7 @@ tOutcome tBot::Perform(const tHeroAction& a, const tGoal& g, const std::vector<d
             Apply(events[e], record);
         TickOnce(record);
         const tplayer* h = Hero();
-        if (Lives < lives || (h && h->State == psDead)) {
+        if (Progress.Lives < lives || (h && h->State == psDead)) {
             o.Died = true;
             break;
         }
@@ -573,7 +573,7 @@ tBotResult tBot::Play() {
         if (h->IsEnded() || Level().Completed)
             break;
         if (h->State == psDead) {
-            if (Lives <= 0) {
+            if (Progress.Lives <= 0) {
                 result.Why =
                     "the hero lost every life; the last at " + At(h->X, h->Y) + " while going for " + g.What;
                 break;
@@ -670,7 +670,7 @@ tBotResult tBot::Play() {
     R.Ending = result.Won ? "won" : "quit";
     result.Replay = R;
     result.Ticks = Game.Ticks();
-    result.Score = Score;
+    result.Score = Progress.Score;
     result.Tries = Tries;
     return result;
 }

@@ -106,15 +106,15 @@ struct tTuningName {
     float* Value;
 };
 const tTuningName TuningNames[] = {
-    {"Gravity", &Gravity},
-    {"JumpForce", &JumpForce},
-    {"PlayerWalkSpeed", &PlayerWalkSpeed},
-    {"PlayerAnimSpeed", &PlayerAnimSpeed},
-    {"FricketAnimSpeed", &FricketAnimSpeed},
-    {"FricketWalkSpeed", &FricketWalkSpeed},
-    {"BruteAnimSpeed", &BruteAnimSpeed},
-    {"PelicanAnimSpeed", &PelicanAnimSpeed},
-    {"PelicanFlySpeed", &PelicanFlySpeed},
+    {"Gravity", &Tuning.Gravity},
+    {"JumpForce", &Tuning.JumpForce},
+    {"PlayerWalkSpeed", &Tuning.PlayerWalkSpeed},
+    {"PlayerAnimSpeed", &Tuning.PlayerAnimSpeed},
+    {"FricketAnimSpeed", &Tuning.FricketAnimSpeed},
+    {"FricketWalkSpeed", &Tuning.FricketWalkSpeed},
+    {"BruteAnimSpeed", &Tuning.BruteAnimSpeed},
+    {"PelicanAnimSpeed", &Tuning.PelicanAnimSpeed},
+    {"PelicanFlySpeed", &Tuning.PelicanFlySpeed},
 };
 
 } // namespace
@@ -189,8 +189,8 @@ void tHeadlessGame::Start(const tReplay& replay) {
     FImpl->Clock = 0;
     FImpl->Cursor = {400, 300};
     FImpl->Closed = false;
-    DataDirectory = FImpl->Folder.string();
-    SettingsFileName = (FImpl->Folder / "TolvekData.cfg").string();
+    Files.DataDirectory = FImpl->Folder.string();
+    Files.SettingsFileName = (FImpl->Folder / "TolvekData.cfg").string();
 
     tSettings settings;
     for (const auto& [key, value] : replay.Settings) {
@@ -224,7 +224,7 @@ void tHeadlessGame::Start(const tReplay& replay) {
         if (!known)
             throw EReplayFormat("unknown setting " + key + "=" + value);
     }
-    WriteSettingsFile(SettingsFileName, settings);
+    WriteSettingsFile(Files.SettingsFileName, settings);
 
     tStartUpHooks hooks;
     SetSharedStartUpHooks(hooks);
@@ -263,9 +263,9 @@ void tHeadlessGame::Start(const tReplay& replay) {
         // with a frame drawn each tick. None of it counts as the replay's ticks, which begin with the
         // level's first tick of play.
         const int index = replay.StartLevel - 1;
-        Lives = replay.StartLives;
-        Score = DisplayedScore = replay.StartScore;
-        LettersCollected = tLetterSet{replay.StartLetters};
+        Progress.Lives = replay.StartLives;
+        Progress.Score = Progress.DisplayedScore = replay.StartScore;
+        Progress.LettersCollected = tLetterSet{replay.StartLetters};
         FGame->LevelIndex = index;
         FGame->MapProgress = static_cast<float>(index);
         FGame->SwingY = -300.0f;
@@ -361,9 +361,9 @@ std::vector<std::pair<std::string, std::string>> ReplayCheckValues(const tGame& 
     const int state = game.State();
     v.emplace_back("state", std::to_string(state));
     v.emplace_back("level", std::to_string(game.LevelIndex + 1));
-    v.emplace_back("score", std::to_string(Score));
-    v.emplace_back("lives", std::to_string(Lives));
-    v.emplace_back("letters", std::to_string(LettersCollected.Bits));
+    v.emplace_back("score", std::to_string(Progress.Score));
+    v.emplace_back("lives", std::to_string(Progress.Lives));
+    v.emplace_back("letters", std::to_string(Progress.LettersCollected.Bits));
     const tplayer* hero = game.Level ? game.Level->Player : nullptr;
     const bool inLevel = state == gsPlay || (state == gsPaused && game.PausedState == gsPlay);
     v.emplace_back("x", hero && inLevel ? Fixed2(hero->X) : "-");
@@ -394,8 +394,8 @@ std::vector<std::pair<std::string, std::string>> CurrentReplaySettings(int LastC
     std::vector<std::pair<std::string, std::string>> s;
     s.emplace_back("LastCompletedLevel", std::to_string(LastCompletedLevel));
     for (int i = 0; i < RoundTypeCount; ++i)
-        s.emplace_back(RoundNames[i], ShowRoundHelp[i] ? "1" : "0");
-    s.emplace_back("LetterPopup", ShowLetterHelp ? "1" : "0");
+        s.emplace_back(RoundNames[i], Help.ShowRoundHelp[i] ? "1" : "0");
+    s.emplace_back("LetterPopup", Help.ShowLetterHelp ? "1" : "0");
     for (const auto& t : TuningNames)
         s.emplace_back(t.Name, TuningText(*t.Value));
     return s;

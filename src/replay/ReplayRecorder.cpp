@@ -55,9 +55,9 @@ private:
         SeedRandom(FReplay.Seed);
         FReplay.LcgSeed = GetLcgSeed();
         FReplay.StartLevel = FGame.LevelIndex + 1;
-        FReplay.StartLives = Lives;
-        FReplay.StartScore = Score;
-        FReplay.StartLetters = LettersCollected.Bits;
+        FReplay.StartLives = Progress.Lives;
+        FReplay.StartScore = Progress.Score;
+        FReplay.StartLetters = Progress.LettersCollected.Bits;
         FReplay.Settings = CurrentReplaySettings(FGame.LastCompletedLevel);
         FReplay.Comments.push_back("# recorded by the game");
         FWatch = {};
@@ -112,7 +112,7 @@ private:
         // ticks is no part of the replay, so the last checkpoint is the last regular one.
         if (FEnding != "none" && (FReplay.Checks.empty() || FReplay.Checks.back().Tick != endTick))
             FReplay.Checks.push_back({endTick, FLastValues});
-        const std::filesystem::path folder = std::filesystem::path(DataDirectory) / "replays";
+        const std::filesystem::path folder = std::filesystem::path(Files.DataDirectory) / "replays";
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         char stamp[32];

@@ -85,21 +85,21 @@ void SetFullScreenForThisRun(std::optional<bool> fullScreen) {
 
 void ApplySettingsToGlobals(const tSettings& s) {
     StoredFullScreen = s.FullScreen;
-    FullScreen = RunFullScreen.value_or(s.FullScreen);
+    Video.FullScreen = RunFullScreen.value_or(s.FullScreen);
     for (int i = 0; i < RoundTypeCount; ++i)
-        ShowRoundHelp[i] = s.ShowRoundHelp[i];
-    ShowLetterHelp = s.ShowLetterHelp;
-    IntegerScaling = s.IntegerScaling;
+        Help.ShowRoundHelp[i] = s.ShowRoundHelp[i];
+    Help.ShowLetterHelp = s.ShowLetterHelp;
+    Video.IntegerScaling = s.IntegerScaling;
 }
 
 void SettingsFromGlobals(tSettings& s) {
-    if (RunFullScreen && FullScreen != *RunFullScreen)
+    if (RunFullScreen && Video.FullScreen != *RunFullScreen)
         RunFullScreen.reset(); // the player chose a mode in the game: that one is kept
-    s.FullScreen = RunFullScreen ? StoredFullScreen : FullScreen;
+    s.FullScreen = RunFullScreen ? StoredFullScreen : Video.FullScreen;
     for (int i = 0; i < RoundTypeCount; ++i)
-        s.ShowRoundHelp[i] = ShowRoundHelp[i];
-    s.ShowLetterHelp = ShowLetterHelp;
-    s.IntegerScaling = IntegerScaling;
+        s.ShowRoundHelp[i] = Help.ShowRoundHelp[i];
+    s.ShowLetterHelp = Help.ShowLetterHelp;
+    s.IntegerScaling = Video.IntegerScaling;
 }
 
 bool ReadSettingsFile(const std::string& path, tSettings& s) {
@@ -130,9 +130,9 @@ void FixSettingsFolder(const std::string& xdgConfigHome, const std::string& home
     std::error_code ec;
     if (!fs::is_directory(dir, ec))
         fs::create_directories(dir, ec); // a failure shows only when the settings are saved
-    DataDirectory = dir.string();
-    SettingsFileName = (dir / "TolvekData.cfg").string();
-    RemoveStaleTemporaries(SettingsFileName);
+    Files.DataDirectory = dir.string();
+    Files.SettingsFileName = (dir / "TolvekData.cfg").string();
+    RemoveStaleTemporaries(Files.SettingsFileName);
 }
 
 void ForEachLine(std::string_view text, const std::function<void(std::string_view)>& f) {

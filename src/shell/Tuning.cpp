@@ -19,15 +19,15 @@ struct tTuningKey {
 };
 
 const tTuningKey TuningKeys[] = {
-    {"gravity", "Gravity= ", &Gravity},
-    {"jumpforce", "JumpForce=", &JumpForce},
-    {"playerwalkspeed", "PlayerWalkSpeed=", &PlayerWalkSpeed},
-    {"playeranimspeed", "PlayerAnimSpeed=", &PlayerAnimSpeed},
-    {"fricketanimspeed", "FricketAnimSpeed=", &FricketAnimSpeed},
-    {"fricketwalkspeed", "FricketWalkSpeed=", &FricketWalkSpeed},
-    {"bruteanimspeed", "BruteAnimSpeed=", &BruteAnimSpeed},
-    {"pelicananimspeed", "PelicanAnimSpeed=", &PelicanAnimSpeed},
-    {"pelicanflyspeed", "PelicanFlySpeed=", &PelicanFlySpeed},
+    {"gravity", "Gravity= ", &Tuning.Gravity},
+    {"jumpforce", "JumpForce=", &Tuning.JumpForce},
+    {"playerwalkspeed", "PlayerWalkSpeed=", &Tuning.PlayerWalkSpeed},
+    {"playeranimspeed", "PlayerAnimSpeed=", &Tuning.PlayerAnimSpeed},
+    {"fricketanimspeed", "FricketAnimSpeed=", &Tuning.FricketAnimSpeed},
+    {"fricketwalkspeed", "FricketWalkSpeed=", &Tuning.FricketWalkSpeed},
+    {"bruteanimspeed", "BruteAnimSpeed=", &Tuning.BruteAnimSpeed},
+    {"pelicananimspeed", "PelicanAnimSpeed=", &Tuning.PelicanAnimSpeed},
+    {"pelicanflyspeed", "PelicanFlySpeed=", &Tuning.PelicanFlySpeed},
 };
 
 std::string AsciiLower(std::string_view s) {

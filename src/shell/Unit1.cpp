@@ -63,7 +63,7 @@ void TForm1::Log(const std::string& label) {
 }
 
 void TForm1::FormCreate() {
-    FullScreen = true;
+    Video.FullScreen = true;
     if (FHooks.MountPackage)
         FHooks.MountPackage();
     BackBuffer.SetSize(ClientWidth, ClientHeight);
@@ -202,10 +202,10 @@ void TForm1::AppIdle(bool& Done) {
     const bool active = FWindow.IsApplicationActive();
     if (minimised)
         WasMinimised = true;
-    FWindow.ConfineCursor(!PointerVisible && active);
+    FWindow.ConfineCursor(!MainWindow.PointerVisible && active);
     if (!Running || !active)
         return;
-    if (!minimised && WasMinimised && FullScreen) {
+    if (!minimised && WasMinimised && Video.FullScreen) {
         WasMinimised = false;
         ReleaseDirectDraw();
         ApplyDisplayMode();
@@ -223,7 +223,7 @@ void TForm1::AppIdle(bool& Done) {
             Close();
         Game->Draw(BackBuffer);
     }
-    if (ShowDebugInfo)
+    if (MainWindow.ShowDebugInfo)
         DrawDebugOverlay(LastFrameTicks);
     PresentFrame(BackBuffer);
     ++FrameCount;
@@ -238,7 +238,7 @@ void TForm1::Timer1Timer() {
 bool TForm1::HoldsBack(int Key) const {
     // Alt is no game key; Ctrl is one only where the game shows its pointer (a menu key there), not
     // in play, where it jumps at once.
-    return Key == VkAlt || (Key == VkControl && PointerVisible);
+    return Key == VkAlt || (Key == VkControl && MainWindow.PointerVisible);
 }
 
 void TForm1::PassPendingModifiers() {
@@ -266,7 +266,7 @@ void TForm1::FormKeyDown(int& Key, tShiftState Shift) {
     switch (Key) {
     case VkEnter:
         if (Shift == ssAlt) {
-            FullScreen = !FullScreen;
+            Video.FullScreen = !Video.FullScreen;
             ApplyDisplayMode();
         }
         break;
@@ -276,11 +276,11 @@ void TForm1::FormKeyDown(int& Key, tShiftState Shift) {
         break;
     case 'D':
         if (ctrl)
-            ShowDebugInfo = !ShowDebugInfo;
+            MainWindow.ShowDebugInfo = !MainWindow.ShowDebugInfo;
         break;
     case 'S':
         if (Shift == ssAlt) // full screen: sharp whole-number steps or the smooth fit
-            IntegerScaling = !IntegerScaling;
+            Video.IntegerScaling = !Video.IntegerScaling;
         if (ctrl) {
             const std::string lines = FormatTuningLines();
             std::cout << lines << std::flush;
@@ -293,28 +293,28 @@ void TForm1::FormKeyDown(int& Key, tShiftState Shift) {
             WaitForVBlank = !WaitForVBlank;
         break;
     case 112:
-        StepTuning(PlayerAnimSpeed, -0.001, 0.001);
+        StepTuning(Tuning.PlayerAnimSpeed, -0.001, 0.001);
         break;
     case 113:
-        StepTuning(PlayerAnimSpeed, 0.001, -1e30);
+        StepTuning(Tuning.PlayerAnimSpeed, 0.001, -1e30);
         break;
     case 114:
-        StepTuning(PlayerWalkSpeed, -0.1, 0.1);
+        StepTuning(Tuning.PlayerWalkSpeed, -0.1, 0.1);
         break;
     case 115:
-        StepTuning(PlayerWalkSpeed, 0.1, -1e30);
+        StepTuning(Tuning.PlayerWalkSpeed, 0.1, -1e30);
         break;
     case 116:
-        StepTuning(JumpForce, -0.1, 0.1);
+        StepTuning(Tuning.JumpForce, -0.1, 0.1);
         break;
     case 117:
-        StepTuning(JumpForce, 0.1, -1e30);
+        StepTuning(Tuning.JumpForce, 0.1, -1e30);
         break;
     case 118:
-        StepTuning(Gravity, -0.001, 0.001);
+        StepTuning(Tuning.Gravity, -0.001, 0.001);
         break;
     case 119:
-        StepTuning(Gravity, 0.001, -1e30);
+        StepTuning(Tuning.Gravity, 0.001, -1e30);
         break;
     default:
         break;
@@ -410,19 +410,19 @@ void TForm1::MMTimer1Timer(int) {
 }
 
 bool TForm1::ApplyDisplayMode() {
-    return SwitchDisplayMode(FWindow.Display(), ClientWidth, ClientHeight, FullScreen);
+    return SwitchDisplayMode(FWindow.Display(), ClientWidth, ClientHeight, Video.FullScreen);
 }
 
 std::vector<std::pair<int, std::string>> TForm1::DebugOverlayLines(int Ticks) const {
     return {
         {20, std::to_string(FramesPerSecond) + " FPS      Ticks " + std::to_string(Ticks)},
         {40, "Alt-Enter toggles fullscreen"},
-        {60, "AnimSpeed " + FormatFixed(PlayerAnimSpeed, 3) + " WalkSpeed " +
-                 FormatFixed(PlayerWalkSpeed, 2) + "   Gravity " + FormatFixed(Gravity, 4) + "    Jump " +
-                 FormatFixed(JumpForce, 2)},
-        {80, "Data Directory " + DataDirectory},
+        {60, "AnimSpeed " + FormatFixed(Tuning.PlayerAnimSpeed, 3) + " WalkSpeed " +
+                 FormatFixed(Tuning.PlayerWalkSpeed, 2) + "   Gravity " + FormatFixed(Tuning.Gravity, 4) +
+                 "    Jump " + FormatFixed(Tuning.JumpForce, 2)},
+        {80, "Data Directory " + Files.DataDirectory},
         {100, "MonitorFrequency " + std::to_string(GetMonitorFrequency())},
-        {120, "DebugString: " + DebugString},
+        {120, "DebugString: " + MainWindow.DebugString},
     };
 }
 

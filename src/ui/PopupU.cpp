@@ -387,15 +387,15 @@ void tOptionsPopup::Update() {
 
     // The display choice answers in every phase, also while the panel fades.
     if (clicked) {
-        if (MouseIn(Position.X - 128, Position.Y + 46, 42, 32) && FullScreen) {
-            FullScreen = false;
+        if (MouseIn(Position.X - 128, Position.Y + 46, 42, 32) && Video.FullScreen) {
+            Video.FullScreen = false;
             if (ClickSound != nullptr) {
                 ClickSound->Play();
             }
             ApplyDisplayModeLater();
         }
-        if (MouseIn(Position.X - 129, Position.Y + 100, 42, 32) && !FullScreen) {
-            FullScreen = true;
+        if (MouseIn(Position.X - 129, Position.Y + 100, 42, 32) && !Video.FullScreen) {
+            Video.FullScreen = true;
             if (ClickSound != nullptr) {
                 ClickSound->Play();
             }
@@ -422,7 +422,7 @@ void tOptionsPopup::Update() {
     case 1:
         if (InputDevice->Held[VkLeftButton]) {
             std::int64_t v = travel * 255 / 225;
-            DebugString = std::to_string(v);
+            MainWindow.DebugString = std::to_string(v);
             SetSoundVolume(static_cast<int>(std::clamp<std::int64_t>(v, 0, 255)));
         } else {
             DragMode = 0;
@@ -444,7 +444,7 @@ void tOptionsPopup::Update() {
 void tOptionsPopup::DrawContents() {
     tPopup::DrawContents();
     if (RadioLight != nullptr) {
-        if (!FullScreen) {
+        if (!Video.FullScreen) {
             RadioLight->Draw(Position.X - 107, Position.Y + 62, 1.0f);
         } else {
             RadioLight->Draw(Position.X - 108, Position.Y + 116, 1.0f);

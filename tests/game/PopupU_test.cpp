@@ -33,10 +33,10 @@ protected:
         Click = RegisterCountingSample("RadioButtonClick");
         Select = RegisterCountingSample("MainMenuSelectSound");
         PostToMainWindow = [this](std::uint32_t message) { Posted.push_back(message); };
-        FullScreen = true;
+        Video.FullScreen = true;
         SetSoundVolume(255);
         MusicVolume = 0.5f;
-        DebugString.clear();
+        MainWindow.DebugString.clear();
     }
     void TearDown() override {
         PostToMainWindow = nullptr;
@@ -312,8 +312,8 @@ TEST_F(Popups, GrabbingAKnobDoesNotMakeItJump) {
     InputTick();
     popup.Update();
     EXPECT_EQ(GetSoundVolume(), 0);
-    EXPECT_EQ(DebugString, std::to_string((0 - 5 - 312) * 255 / 225));
-    EXPECT_EQ(DebugString, "-359");
+    EXPECT_EQ(MainWindow.DebugString, std::to_string((0 - 5 - 312) * 255 / 225));
+    EXPECT_EQ(MainWindow.DebugString, "-359");
     InputDevice->SetMousePosition(799, 100);
     InputTick();
     popup.Update();
@@ -359,7 +359,7 @@ TEST_F(Popups, DisplayChoiceTogglesPlaysAndPostsOnlyOnChange) {
     tOptionsPopup popup;
     popup.SetPosition({427, 333});
     ClickAt(popup, 427 - 128, 333 + 46); // windowed, while opening
-    EXPECT_FALSE(FullScreen);
+    EXPECT_FALSE(Video.FullScreen);
     EXPECT_EQ(Click->Plays, 1);
     EXPECT_EQ(Posted, std::vector<std::uint32_t>{0x7819});
     ClickAt(popup, 427 - 128 + 41, 333 + 46 + 31); // windowed again: nothing
@@ -367,7 +367,7 @@ TEST_F(Popups, DisplayChoiceTogglesPlaysAndPostsOnlyOnChange) {
     EXPECT_EQ(Click->Plays, 1);
     EXPECT_EQ(Posted.size(), 1u);
     ClickAt(popup, 427 - 129, 333 + 100); // full screen
-    EXPECT_TRUE(FullScreen);
+    EXPECT_TRUE(Video.FullScreen);
     EXPECT_EQ(Click->Plays, 2);
     EXPECT_EQ(Posted, (std::vector<std::uint32_t>{0x7819, 0x7819}));
 
@@ -378,7 +378,7 @@ TEST_F(Popups, DisplayChoiceTogglesPlaysAndPostsOnlyOnChange) {
     Open(popup);
     popup.Draw();
     EXPECT_EQ(screen.Pixel(427 - 108, 333 + 116), 0xFF00FF00u);
-    FullScreen = false;
+    Video.FullScreen = false;
     screen.Clear(0);
     popup.Draw();
     EXPECT_EQ(screen.Pixel(427 - 107, 333 + 62), 0xFF00FF00u);

@@ -129,15 +129,15 @@ protected:
         InputDevice->Reset();
         SeedRandom(1);
         SetLcgSeed(1);
-        Score = DisplayedScore = 0;
-        Lives = 0;
-        LettersCollected = {};
+        Progress.Score = Progress.DisplayedScore = 0;
+        Progress.Lives = 0;
+        Progress.LettersCollected = {};
         const char* config = std::getenv("XDG_CONFIG_HOME");
         Settings = std::filesystem::path(config ? config : "/tmp") / "Tolvek" /
                    (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".cfg");
         std::filesystem::create_directories(Settings.parent_path());
         std::filesystem::remove(Settings);
-        SettingsFileName = Settings.string();
+        Files.SettingsFileName = Settings.string();
         Back.SetSize(800, 600);
         Back.Clear(0xFF000000u);
         MakeGame();
@@ -150,7 +150,7 @@ protected:
         Game->LoadInterface();
         Game->LoadLevels();
         Game->Draw(Back);
-        LastScore = Score;
+        LastScore = Progress.Score;
         LastState = -1;
     }
     void TearDown() override {
@@ -193,21 +193,21 @@ protected:
         LastState = s;
         const bool valid = (s >= gsStart && s <= gsPaused) || s == gsIntro1 || s == gsIntro2 || s == gsTheEnd;
         ASSERT_TRUE(valid) << "state " << s << " at tick " << Ticks;
-        ASSERT_GE(Lives, 0) << "at tick " << Ticks;
-        ASSERT_LE(Lives, MaxLives) << "at tick " << Ticks;
+        ASSERT_GE(Progress.Lives, 0) << "at tick " << Ticks;
+        ASSERT_LE(Progress.Lives, MaxLives) << "at tick " << Ticks;
         // The score only falls when a new game starts it from nothing.
-        if (Score < LastScore) {
-            ASSERT_TRUE(Score == 0 && Lives == 3)
-                << "score " << LastScore << " -> " << Score << " at tick " << Ticks;
+        if (Progress.Score < LastScore) {
+            ASSERT_TRUE(Progress.Score == 0 && Progress.Lives == 3)
+                << "score " << LastScore << " -> " << Progress.Score << " at tick " << Ticks;
         }
-        ASSERT_GE(Score, 0);
+        ASSERT_GE(Progress.Score, 0);
         // Fading pieces are freed once finished: only a few play or fade out at any time.
         ASSERT_LE(MusicCount(), MaxMusicPieces) << "at tick " << Ticks;
         // A new game zeroes the score mid-tick; the counter catches up at the next one.
         if (s == gsPlay || s == gsMiniGame) {
-            ASSERT_LE(DisplayedScore, Score);
+            ASSERT_LE(Progress.DisplayedScore, Progress.Score);
         }
-        LastScore = Score;
+        LastScore = Progress.Score;
     }
     /// Random input for n ticks, or in a level's phase (untilTitle) until the game is back on the
     /// title, where random input could start a new game or quit.
@@ -280,9 +280,9 @@ TEST_P(GameMonkeyLevels, EnteredThroughTheMapAndPlayedAtRandom) {
     for (int index = GetParam(); index < LevelCount && index < GetParam() + 10; ++index) {
         SCOPED_TRACE("level " + std::to_string(index + 1));
         ASSERT_TRUE(BackToTitle()) << "state " << int(Game->State()); // every level starts from the title
-        Lives = 3;
+        Progress.Lives = 3;
         // Every other level with all six letters from before, so that winning it leads to the coin game.
-        LettersCollected = index % 2 == 1 ? AllLetters : tLetterSet{};
+        Progress.LettersCollected = index % 2 == 1 ? AllLetters : tLetterSet{};
         Game->MapProgress = static_cast<float>(index > 0 ? index - 1 : 0);
         Game->GoToLevel(index);
         if (index == 0) {
@@ -310,7 +310,7 @@ TEST_F(GameMonkey, TheCoinGamePlayedAtRandom) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         tMonkey m(Seed(seed));
         ASSERT_TRUE(BackToTitle()) << "state " << int(Game->State());
-        Lives = 3;
+        Progress.Lives = 3;
         Game->LevelIndex = static_cast<int>(seed) % 5;
         Game->StartMiniGame();
         ASSERT_TRUE(RunUntil(gsMiniGame, 200));
@@ -353,7 +353,7 @@ TEST_F(GameMonkey, LongSoakKeepsTheHeapFlat) {
     // first use (pictures, work bitmaps, music) is in before the heap is measured.
     for (int index = 0; index < LevelCount; ++index) {
         ASSERT_TRUE(BackToTitle());
-        Lives = 3;
+        Progress.Lives = 3;
         Game->MapProgress = static_cast<float>(index > 0 ? index - 1 : 0);
         Game->GoToLevel(index);
         for (int i = 0; i < 1500 && Game->State() != gsPlay; ++i) {
@@ -374,7 +374,7 @@ TEST_F(GameMonkey, LongSoakKeepsTheHeapFlat) {
         }
     }
     ASSERT_TRUE(BackToTitle());
-    Lives = 3;
+    Progress.Lives = 3;
     Game->StartMiniGame();
     ASSERT_TRUE(RunUntil(gsMiniGame, 200));
     for (int i = 0; i < 1000; ++i)

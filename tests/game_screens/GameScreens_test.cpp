@@ -63,16 +63,16 @@ protected:
         InputDevice->Reset();
         SeedRandom(1);
         SetLcgSeed(1);
-        Score = DisplayedScore = 0;
-        Lives = 0;
-        LettersCollected = {};
+        Progress.Score = Progress.DisplayedScore = 0;
+        Progress.Lives = 0;
+        Progress.LettersCollected = {};
         // One file per test: CTest runs the tests side by side.
         const char* config = std::getenv("XDG_CONFIG_HOME");
         Settings = std::filesystem::path(config ? config : "/tmp") / "Tolvek" /
                    (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".cfg");
         std::filesystem::create_directories(Settings.parent_path());
         std::filesystem::remove(Settings);
-        SettingsFileName = Settings.string();
+        Files.SettingsFileName = Settings.string();
         Back.SetSize(800, 600);
         Back.Clear(0xFF000000u);
     }
@@ -86,7 +86,7 @@ protected:
     void MakeGame(const std::string& settingsText = "") {
         if (!settingsText.empty()) {
             std::string error;
-            ASSERT_TRUE(WriteFileAtomically(SettingsFileName, settingsText, error)) << error;
+            ASSERT_TRUE(WriteFileAtomically(Files.SettingsFileName, settingsText, error)) << error;
         }
         Game = std::make_unique<tGame>();
         Game->ReadSettings();
@@ -178,7 +178,7 @@ protected:
 tSettings SettingsOnDisk(tGame& game) {
     game.FlushSettings();
     tSettings s;
-    ReadSettingsFile(SettingsFileName, s);
+    ReadSettingsFile(Files.SettingsFileName, s);
     return s;
 }
 
@@ -202,7 +202,7 @@ TEST_F(GameScreens, StartBlursOutForThirtyTwoFramesIntoTheMenu) {
     }
     EXPECT_EQ(frames, 32);
     EXPECT_EQ(Game->State(), gsMenu);
-    EXPECT_TRUE(PointerVisible);
+    EXPECT_TRUE(MainWindow.PointerVisible);
     EXPECT_EQ(Game->Background, Game->Snapshot.get());
     Tick();
     EXPECT_EQ(Game->Background, FindBitmap("MainMenuScreen"));
@@ -293,7 +293,7 @@ TEST_F(GameScreens, HelpShowsTwoPagesThenTheMenuAgainWithoutSlidingIn) {
     Tick({Enter});
     ASSERT_EQ(Game->State(), gsHelp);
     ASSERT_TRUE(Game->Popup);
-    EXPECT_TRUE(PointerVisible);
+    EXPECT_TRUE(MainWindow.PointerVisible);
     AnswerPopupWithKey(Space);
     while (Game->HelpPage == 1 && Game->MenuTicks < 1000)
         Tick();
@@ -329,7 +329,7 @@ TEST_F(GameScreens, QuitBlursOutToTheExit) {
     EXPECT_FALSE(Game->CanClose());
     EXPECT_EQ(RunUntil(gsExit, 100), 32);
     EXPECT_TRUE(Game->CanClose());
-    EXPECT_FALSE(PointerVisible);
+    EXPECT_FALSE(MainWindow.PointerVisible);
 }
 
 TEST_F(GameScreens, StartWithNothingCompletedShowsTheIntroPagesThenTheMapAndTheFall) {
@@ -338,10 +338,10 @@ TEST_F(GameScreens, StartWithNothingCompletedShowsTheIntroPagesThenTheMapAndTheF
     ASSERT_EQ(Game->State(), gsFade);
     EXPECT_EQ(Game->FadeTarget, gsIntro1);
     EXPECT_EQ(Game->FadeKind, 1);
-    EXPECT_EQ(Lives, 3);
+    EXPECT_EQ(Progress.Lives, 3);
     // A reveal lasts 127 ticks, one tick a frame or all in one frame alike.
     EXPECT_EQ(RunUntil(gsIntro1, 200), 127);
-    EXPECT_TRUE(PointerVisible);
+    EXPECT_TRUE(MainWindow.PointerVisible);
     Tick({Space});
     EXPECT_EQ(Game->FadeTarget, gsIntro2);
     for (int i = 0; i < 127; ++i)
@@ -350,7 +350,7 @@ TEST_F(GameScreens, StartWithNothingCompletedShowsTheIntroPagesThenTheMapAndTheF
     Tick({LeftButton});
     EXPECT_EQ(Game->FadeTarget, gsMap);
     ASSERT_GT(RunUntil(gsMap, 200), 0);
-    EXPECT_FALSE(PointerVisible);
+    EXPECT_FALSE(MainWindow.PointerVisible);
     // The swing comes down from -300 and settles at 200 after about 153 ticks; then the level loads.
     const int swing = RunUntil(gsFall, 400);
     EXPECT_GE(swing, 140);
@@ -431,7 +431,7 @@ TEST_F(GameScreens, TheContinueQuestionIsAChoiceAndEscLeavesEverythingAsItWas) {
         }
         EXPECT_EQ(Game->LastCompletedLevel, c.InMemory);
         // The map is entered as every screen is: without the game's pointer.
-        EXPECT_EQ(PointerVisible, c.Then != gsMap);
+        EXPECT_EQ(MainWindow.PointerVisible, c.Then != gsMap);
         Game->FlushSettings();                           // a save in flight would land later
         EXPECT_FALSE(std::filesystem::exists(Settings)); // nothing written
         Game.reset();
@@ -459,7 +459,7 @@ TEST_F(GameScreens, StartingAgainKeepsTheSavedProgressUntilALevelIsCompleted) {
     ASSERT_GT(RunUntil(gsMenu, 100), 0);
     EXPECT_EQ(SettingsOnDisk(*Game).LastCompletedLevel, 4);
     // The first level of the new game completed: now the file says so.
-    Lives = 3;
+    Progress.Lives = 3;
     Play(0);
     Game->Level->Completed = true;
     Tick({Space});
@@ -476,7 +476,7 @@ TEST_F(GameScreens, ALevelBeyondTheListInTheSettingsIsHeldToTheLast) {
 
 TEST_F(GameScreens, PauseTakesEffectAtOnceAndTheLevelStillRunsThatTick) {
     ToMenu();
-    Lives = 3;
+    Progress.Lives = 3;
     Play(0);
     const int before = Game->Level->Ticks;
     Tick({KeyP});
@@ -494,14 +494,14 @@ TEST_F(GameScreens, PauseTakesEffectAtOnceAndTheLevelStillRunsThatTick) {
 
 TEST_F(GameScreens, ACompletedLevelWithAllLettersLeadsToTheBonusGame) {
     ToMenu();
-    Lives = 3;
+    Progress.Lives = 3;
     Play(2);
-    LettersCollected = AllLetters;
+    Progress.LettersCollected = AllLetters;
     Game->Level->Completed = true;
     Tick({Space});
     EXPECT_EQ(Game->LastCompletedLevel, 2);
     EXPECT_EQ(SettingsOnDisk(*Game).LastCompletedLevel, 2);
-    EXPECT_TRUE(LettersCollected.IsEmpty());
+    EXPECT_TRUE(Progress.LettersCollected.IsEmpty());
     EXPECT_EQ(Game->FadeTarget, gsMiniGame);
     ASSERT_GT(RunUntil(gsMiniGame, 200), 0);
     // Pausing the bonus game and a key resume it.
@@ -526,16 +526,16 @@ TEST_F(GameScreens, ACompletedLevelWithAllLettersLeadsToTheBonusGame) {
 
 TEST_F(GameScreens, ACompletedLevelWithFewerLettersLeadsToTheMapAndKeepsThem) {
     ToMenu();
-    Lives = 3;
+    Progress.Lives = 3;
     Play(0);
-    LettersCollected = tLetterSet{0x1F};
+    Progress.LettersCollected = tLetterSet{0x1F};
     Game->Level->Completed = true;
     Tick(); // no key: nothing happens yet
     EXPECT_EQ(Game->State(), gsPlay);
     Tick({Space});
     EXPECT_EQ(Game->FadeTarget, gsMap);
     EXPECT_EQ(Game->LevelIndex, 1);
-    EXPECT_EQ(LettersCollected, tLetterSet{0x1F});
+    EXPECT_EQ(Progress.LettersCollected, tLetterSet{0x1F});
     ASSERT_GT(RunUntil(gsMap, 200), 0);
     EXPECT_EQ(Game->SwingY, -300.0f);
     Tick();
@@ -544,7 +544,7 @@ TEST_F(GameScreens, ACompletedLevelWithFewerLettersLeadsToTheMapAndKeepsThem) {
 
 TEST_F(GameScreens, QuittingALevelBlursOutToTheTitle) {
     ToMenu();
-    Lives = 3;
+    Progress.Lives = 3;
     Play(0);
     Game->Level->QuitRequested = true;
     Tick();
@@ -555,7 +555,7 @@ TEST_F(GameScreens, QuittingALevelBlursOutToTheTitle) {
 
 TEST_F(GameScreens, AfterTheLastLevelTheWholeMapThenTheTitleAndTheProgressStartsOver) {
     ToMenu();
-    Lives = 3;
+    Progress.Lives = 3;
     Play(29);
     Game->Level->Completed = true;
     Tick({Space});
@@ -574,29 +574,29 @@ TEST_F(GameScreens, AfterTheLastLevelTheWholeMapThenTheTitleAndTheProgressStarts
 
 TEST_F(GameScreens, TheHudScoreCountsUpTenEveryFourTicksAndNeverOvershoots) {
     MakeGame();
-    Score = 1000;
+    Progress.Score = 1000;
     int ticks = 0;
-    while (DisplayedScore < Score && ticks < 1000) {
+    while (Progress.DisplayedScore < Progress.Score && ticks < 1000) {
         Tick();
         ++ticks;
     }
     EXPECT_GE(ticks, 397);
     EXPECT_LE(ticks, 400);
-    Score = 1005;
+    Progress.Score = 1005;
     for (int i = 0; i < 8; ++i)
         Tick();
-    EXPECT_EQ(DisplayedScore, 1005);
-    Score = 500; // a lower score is shown at once
+    EXPECT_EQ(Progress.DisplayedScore, 1005);
+    Progress.Score = 500; // a lower score is shown at once
     Tick();
-    EXPECT_EQ(DisplayedScore, 500);
+    EXPECT_EQ(Progress.DisplayedScore, 500);
 }
 
 TEST_F(GameScreens, TheLivesIconsShowTheLivesBeyondTheCurrentOne) {
     ToMenu();
-    Lives = 3;
+    Progress.Lives = 3;
     Play(0);
     auto hud = [&](int lives) {
-        Lives = lives;
+        Progress.Lives = lives;
         Game->Draw(Back);
         tBitmap32 copy = Back;
         return copy;
@@ -614,7 +614,7 @@ TEST_F(GameScreens, TheLivesIconsShowTheLivesBeyondTheCurrentOne) {
 
 TEST_F(GameScreens, PausedShowsTheBlurredSnapshotAndTheWord) {
     ToMenu();
-    Lives = 3;
+    Progress.Lives = 3;
     Play(0);
     Tick({KeyP});
     ASSERT_EQ(Game->State(), gsPaused);
@@ -640,7 +640,7 @@ TEST_F(GameScreens, TheMapMarksEveryCompletedLevel) {
 
 TEST_F(GameScreens, TheLevelHudShowsTimerOrScoreAndTheEndTexts) {
     ToMenu();
-    Lives = 3;
+    Progress.Lives = 3;
     Play(0);
     tLevel& level = *Game->Level;
     level.Popup.reset();
@@ -698,7 +698,7 @@ TEST_F(GameScreens, PressAnyKeyShowsExactlyWhileAKeyIsTakenAndAnyKeyIsOne) {
             MarkPrompt();
             SeedRandom(7);
             SetLcgSeed(7);
-            Lives = c.Lives;
+            Progress.Lives = c.Lives;
             Play(1);
             if (c.Win) {
                 Game->Level->Completed = true;
@@ -736,10 +736,10 @@ TEST_F(GameScreens, PressAnyKeyShowsExactlyWhileAKeyIsTakenAndAnyKeyIsOne) {
 
 TEST_F(GameScreens, AGameOverThroughARealDeathReturnsToTheTitleOnAKey) {
     ToMenu();
-    Lives = 1;
+    Progress.Lives = 1;
     Play(0);
     KillHero();
-    EXPECT_EQ(Lives, 0);
+    EXPECT_EQ(Progress.Lives, 0);
     EXPECT_EQ(Incoming, FindSprite("Game-Over_frame_0"));
     int ticks = 0;
     while (!Game->Level->IsOver() && ticks < 1000) {
@@ -752,7 +752,7 @@ TEST_F(GameScreens, AGameOverThroughARealDeathReturnsToTheTitleOnAKey) {
     EXPECT_EQ(Game->State(), gsFade);
     EXPECT_EQ(Game->FadeKind, 0);
     ASSERT_GT(RunUntil(gsMenu, 100), 0);
-    EXPECT_TRUE(PointerVisible);
+    EXPECT_TRUE(MainWindow.PointerVisible);
     Game->FlushSettings();                           // a save in flight would land later
     EXPECT_FALSE(std::filesystem::exists(Settings)); // a lost game saves nothing
 }
@@ -790,7 +790,7 @@ TEST_F(GameScreens, MusicCuesTitleAgainBonusAndFadesIntoALevel) {
     EXPECT_EQ(mode, tMusic::mdFadingIn);
 
     // Leaving for a level past the first fades what plays, and the level starts its own piece.
-    Lives = 3;
+    Progress.Lives = 3;
     Game->GoToLevel(1);
     bool allFading = true;
     InspectMusic([&](const tMusic& m) { allFading = allFading && m.Mode == tMusic::mdFadingOut; });
@@ -809,7 +809,7 @@ TEST_F(GameScreens, MusicCuesTitleAgainBonusAndFadesIntoALevel) {
 
     // All six letters: the bonus game comes with its own music.
     Play(1);
-    LettersCollected = AllLetters;
+    Progress.LettersCollected = AllLetters;
     Game->Level->Completed = true;
     Tick({Space});
     ASSERT_EQ(Game->FadeTarget, gsMiniGame);
@@ -821,14 +821,14 @@ TEST_F(GameScreens, ClosingTheOptionsSavesTheChosenVolumesAndDisplay) {
     ToMenu();
     SetSoundVolume(255);
     MusicVolume = 0.5f;
-    FullScreen = true;
+    Video.FullScreen = true;
     Game->MenuSelection = 2;
     Tick({Enter});
     ASSERT_EQ(Game->State(), gsOptions);
     // The windowed choice, then each knob dragged to a new place.
     InputDevice->SetMousePosition(427 - 128 + 5, 333 + 46 + 5);
     Tick({LeftButton});
-    EXPECT_FALSE(FullScreen);
+    EXPECT_FALSE(Video.FullScreen);
     auto drag = [&](int fromX, int y, int toX) {
         InputDevice->SetMousePosition(fromX, y);
         InputDevice->KeyPress(LeftButton);
@@ -873,7 +873,7 @@ TEST_F(GameScreens, ALevelThatCannotStartShowsWhyOnceAndAnyKeyLeadsToTheTitle) {
         std::vector<std::string_view> lines(c.Lines.begin(), c.Lines.end());
         Game->LevelSet->GetLevel(0)->ParseSection(lines);
         // On the map, on the way into the first level.
-        Lives = 3;
+        Progress.Lives = 3;
         Game->LevelIndex = 0;
         Game->SwingY = -300.0f;
         Game->LoadPicture("Media/UI/Map.jpg");
@@ -899,7 +899,7 @@ TEST_F(GameScreens, ALevelThatCannotStartShowsWhyOnceAndAnyKeyLeadsToTheTitle) {
         EXPECT_NE(text.find(c.Named), std::string::npos) << c.What << ": " << text;
         EXPECT_NE(text.find("VaskBackGrounds.txt"), std::string::npos) << c.What << ": " << text;
         EXPECT_EQ(text.find(" ..."), std::string::npos) << c.What << ": cut short: " << text;
-        EXPECT_TRUE(PointerVisible);
+        EXPECT_TRUE(MainWindow.PointerVisible);
         Tick({c.Key});
         ASSERT_GT(RunUntil(gsMenu, 200), 0) << c.What;
         Game->FlushSettings();                                     // a save in flight would land later
@@ -911,7 +911,7 @@ TEST_F(GameScreens, ALevelThatCannotStartShowsWhyOnceAndAnyKeyLeadsToTheTitle) {
 
 TEST_F(GameScreens, MessagesWaitWhileAPopupIsOpenAndFadeInAsItLeaves) {
     ToMenu();
-    Lives = 3;
+    Progress.Lives = 3;
     Game->LevelIndex = 0;
     Game->Level->LoadLevel(*Game->LevelSet->GetLevel(0), tGame::AttributeMapName(0));
     Game->Level->Reset(true); // with the round's help popup

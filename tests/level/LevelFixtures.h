@@ -258,7 +258,7 @@ protected:
         RegisterLevelEntityClassAs("tTomato", tProbeTomato::StaticClass(), false);
         RegisterLevelEntityClassAs("tProbe", tProbeEntity::StaticClass(), true);
         InitLevelU();
-        for (bool& flag : ShowRoundHelp) {
+        for (bool& flag : Help.ShowRoundHelp) {
             flag = false;
         }
         EventLog().clear();

@@ -62,7 +62,7 @@ protected:
     static void FreshGame() {
         ResetGameState();
         TurnHelpPopupsOff();
-        Lives = 3;
+        Progress.Lives = 3;
     }
     void TearDown() override { FreeAllMusic(); }
 

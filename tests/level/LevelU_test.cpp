@@ -111,21 +111,21 @@ TEST_F(LevelTest, RegistryFindsNamesWithoutCaseAndReplacesInPlace) {
 // Reset ------------------------------------------------------------------------------------------------
 
 TEST_F(LevelTest, ResetPlacesHeroAndBalloonAndStartsTheRoundsMusic) {
-    Score = 1234;
-    DisplayedScore = 0;
-    LettersOnScreen.Include(3);
-    RewardSoundIndex = 4;
-    LetterHudPos[2] = {1, 2};
+    Progress.Score = 1234;
+    Progress.DisplayedScore = 0;
+    Round.LettersOnScreen.Include(3);
+    Round.RewardSoundIndex = 4;
+    Round.LetterHudPos[2] = {1, 2};
     Level->FruitRequired = 3;
     Level->ArrivesInBalloon = true;
     Start(ltBananaRound,
           {"Probe=1,1", "Probe=2,2", "Probe=3,3", "Probe=4,4", "Probe=5,5", "Probe=6,6", "Probe=7,7"});
     EXPECT_EQ(CurrentLevel(), Level.get());
-    EXPECT_EQ(BossHealth, 120);
-    EXPECT_EQ(DisplayedScore, 1234);
-    EXPECT_TRUE(LettersOnScreen.IsEmpty());
-    EXPECT_EQ(RewardSoundIndex, 0);
-    EXPECT_EQ(LetterHudPos[2], (tFloatPoint{830, 60}));
+    EXPECT_EQ(Round.BossHealth, 120);
+    EXPECT_EQ(Progress.DisplayedScore, 1234);
+    EXPECT_TRUE(Round.LettersOnScreen.IsEmpty());
+    EXPECT_EQ(Round.RewardSoundIndex, 0);
+    EXPECT_EQ(Round.LetterHudPos[2], (tFloatPoint{830, 60}));
     EXPECT_EQ(Level->FruitNeeded, 3);
     ASSERT_NE(Level->Balloon, nullptr);
     EXPECT_EQ(Level->Balloon->X, -50.0f);
@@ -140,10 +140,10 @@ TEST_F(LevelTest, ResetPlacesHeroAndBalloonAndStartsTheRoundsMusic) {
     EXPECT_EQ(Level->Popup, nullptr);
 
     // A restart: the balloon waits at the start, the hero stands on the start point; the old music fades.
-    BossHealth = 7;
+    Round.BossHealth = 7;
     Level->ArrivesInBalloon = false;
     Level->Reset(false);
-    EXPECT_EQ(BossHealth, 7);
+    EXPECT_EQ(Round.BossHealth, 7);
     EXPECT_EQ(Level->Balloon->X, 400.0f);
     EXPECT_EQ(Level->Balloon->Y, 500.0f);
     EXPECT_EQ(Level->Player->X, 400.0f);
@@ -172,7 +172,7 @@ TEST_F(LevelTest, MusicAndTimerByRoundType) {
 }
 
 TEST_F(LevelTest, RoundHelpOpensAtTheStartWhileItsFlagIsSet) {
-    ShowRoundHelp[ltEggRescue] = true;
+    Help.ShowRoundHelp[ltEggRescue] = true;
     Start(ltEggRescue, {});
     auto* help = dynamic_cast<tLevelHelpPopup*>(Level->Popup.get());
     ASSERT_NE(help, nullptr);
@@ -324,21 +324,21 @@ TEST_F(LevelTest, CrateAndChickCountsAreKeptForOneTick) {
 
 TEST_F(LevelTest, LetterRowSlidesInWhileTheFlashTimerRunsAndParksAfterwards) {
     Start(ltBananaRound, {});
-    LetterHudPos[0] = {300, 200};
-    LetterFlashTimer = 450;
+    Round.LetterHudPos[0] = {300, 200};
+    Round.LetterFlashTimer = 450;
     Tick();
-    EXPECT_EQ(LetterFlashTimer, 449);
+    EXPECT_EQ(Round.LetterFlashTimer, 449);
     // One pixel toward (540, 60), then 1.5 % of the rest.
-    EXPECT_FLOAT_EQ(static_cast<float>(LetterHudPos[0].X), 301 * 0.985f + 540 * 0.015f);
-    EXPECT_FLOAT_EQ(static_cast<float>(LetterHudPos[0].Y), 199 * 0.985f + 60 * 0.015f);
-    EXPECT_FLOAT_EQ(static_cast<float>(LetterHudPos[5].X), 829 * 0.985f + 740 * 0.015f);
+    EXPECT_FLOAT_EQ(static_cast<float>(Round.LetterHudPos[0].X), 301 * 0.985f + 540 * 0.015f);
+    EXPECT_FLOAT_EQ(static_cast<float>(Round.LetterHudPos[0].Y), 199 * 0.985f + 60 * 0.015f);
+    EXPECT_FLOAT_EQ(static_cast<float>(Round.LetterHudPos[5].X), 829 * 0.985f + 740 * 0.015f);
     Ticks(448);
-    EXPECT_NEAR(LetterHudPos[0].X, 540, 1);
-    EXPECT_NEAR(LetterHudPos[0].Y, 60, 1);
-    EXPECT_NEAR(LetterHudPos[3].X, 660, 1);
+    EXPECT_NEAR(Round.LetterHudPos[0].X, 540, 1);
+    EXPECT_NEAR(Round.LetterHudPos[0].Y, 60, 1);
+    EXPECT_NEAR(Round.LetterHudPos[3].X, 660, 1);
     Ticks(600);
-    EXPECT_EQ(LetterFlashTimer, 0);
-    for (auto& p : LetterHudPos) {
+    EXPECT_EQ(Round.LetterFlashTimer, 0);
+    for (auto& p : Round.LetterHudPos) {
         EXPECT_NEAR(p.X, 830, 0.01);
         EXPECT_NEAR(p.Y, 60, 0.01);
     }
@@ -347,12 +347,12 @@ TEST_F(LevelTest, LetterRowSlidesInWhileTheFlashTimerRunsAndParksAfterwards) {
 // Popups -----------------------------------------------------------------------------------------------
 
 TEST_F(LevelTest, AHelpPopupLetsTheLevelRunForItsFirstHundredTicksThenHoldsItStill) {
-    ShowRoundHelp[ltBananaRound] = true;
+    Help.ShowRoundHelp[ltBananaRound] = true;
     Start(ltBananaRound, {"Probe=1,1"});
     tProbeEntity* probe = Probes()[0];
     Ticks(100);
     EXPECT_EQ(probe->Moves, 100);
-    EXPECT_TRUE(PointerVisible);
+    EXPECT_TRUE(MainWindow.PointerVisible);
     Ticks(50);
     EXPECT_EQ(probe->Moves, 100);
     EXPECT_EQ(Level->Ticks, 150);
@@ -362,15 +362,15 @@ TEST_F(LevelTest, AHelpPopupLetsTheLevelRunForItsFirstHundredTicksThenHoldsItSti
     while (Level->Popup != nullptr) {
         Tick();
     }
-    EXPECT_TRUE(ShowRoundHelp[ltBananaRound]);
+    EXPECT_TRUE(Help.ShowRoundHelp[ltBananaRound]);
     EXPECT_EQ(probe->Moves, 100) << "the tick that closes the popup is still skipped";
     Tick();
     EXPECT_EQ(probe->Moves, 101);
-    EXPECT_FALSE(PointerVisible);
+    EXPECT_FALSE(MainWindow.PointerVisible);
 }
 
 TEST_F(LevelTest, HelpPopupAnsweredWithTwoIsNotShownAgain) {
-    ShowRoundHelp[ltBossRound] = true;
+    Help.ShowRoundHelp[ltBossRound] = true;
     Start(ltBossRound, {});
     Ticks(150);
     InputDevice->SetMousePosition(400 - 138, 260 + 66);
@@ -379,25 +379,25 @@ TEST_F(LevelTest, HelpPopupAnsweredWithTwoIsNotShownAgain) {
     while (Level->Popup != nullptr) {
         Tick();
     }
-    EXPECT_FALSE(ShowRoundHelp[ltBossRound]);
+    EXPECT_FALSE(Help.ShowRoundHelp[ltBossRound]);
 }
 
 TEST_F(LevelTest, ClosingTheLetterHelpClearsItsFlag) {
     Start(ltBananaRound, {});
     Level->Popup = std::make_unique<tLevelHelpPopup>("SpellTolvek");
     Level->SpellHelpOpen = true;
-    ShowLetterHelp = true;
+    Help.ShowLetterHelp = true;
     Ticks(150);
     Tick({KeySpace});
     while (Level->Popup != nullptr) {
         Tick();
     }
-    EXPECT_FALSE(ShowLetterHelp);
+    EXPECT_FALSE(Help.ShowLetterHelp);
     EXPECT_FALSE(Level->SpellHelpOpen);
 }
 
 TEST_F(LevelTest, EscapeAsksWhetherToQuitAndTwoQuits) {
-    Lives = 3;
+    Progress.Lives = 3;
     Start(ltBananaRound, {});
     Tick({KeyEscape});
     ASSERT_NE(dynamic_cast<tQuitQueryPopup*>(Level->Popup.get()), nullptr);
@@ -435,7 +435,7 @@ TEST_F(LevelTest, AnEndPoseHeldForMoreThan300TicksCompletesTheLevel) {
 }
 
 TEST_F(LevelTest, DeathWithoutLivesIsOverAfter300Ticks) {
-    Lives = 0;
+    Progress.Lives = 0;
     Start(ltBananaRound, {});
     Hero()->SetState(psDead);
     Ticks(300);
@@ -450,7 +450,7 @@ TEST_F(LevelTest, DeathWithoutLivesIsOverAfter300Ticks) {
 
 TEST_F(LevelTest, DeathWithLivesLeftRestartsOnCtrlSpaceOrClickOnceTheDeathIsOver) {
     for (int key : {KeyControl, KeySpace, KeyLeftButton}) {
-        Lives = 2;
+        Progress.Lives = 2;
         Start(ltBananaRound, {}, true);
         Ticks(5);
         Hero()->SetState(psDead);
@@ -513,15 +513,15 @@ TEST_F(LevelTest, BonusRoundWonWith2345TicksLeftAdds1100ExactlyThreeHundredTicks
     EXPECT_EQ(Level->BonusTimer, 2345);
     EXPECT_EQ(Hero()->State, psHappy);
     EXPECT_EQ(Incoming, FindSprite("Level-Up_frame_0"));
-    Score = 0;
+    Progress.Score = 0;
     Ticks(299);
-    EXPECT_EQ(Score, 0);
+    EXPECT_EQ(Progress.Score, 0);
     EXPECT_EQ(Level->EndTicks, 299);
     Tick();
     EXPECT_EQ(Level->EndTicks, 300);
-    EXPECT_EQ(Score, 1100);
+    EXPECT_EQ(Progress.Score, 1100);
     Ticks(10);
-    EXPECT_EQ(Score, 1100);
+    EXPECT_EQ(Progress.Score, 1100);
 }
 
 TEST_F(LevelTest, ADeathInABonusRoundPaysNoTimeBonus) {
@@ -532,10 +532,10 @@ TEST_F(LevelTest, ADeathInABonusRoundPaysNoTimeBonus) {
         Hero()->SetState(psWalk);
         Ticks(1000);
         Hero()->SetState(psDead);
-        Score = 0;
+        Progress.Score = 0;
         Ticks(400);
         EXPECT_GT(Level->EndTicks, 300);
-        EXPECT_EQ(Score, 0);
+        EXPECT_EQ(Progress.Score, 0);
         Level->Reset(false);
         Probes()[0]->CountsAsPineapple = true;
     }

@@ -30,7 +30,7 @@ TEST_F(BruteTest, CreationMakesHimTheBossAndLooksUpHisPiles) {
     EXPECT_EQ(Level->Boss, Brute);
     EXPECT_EQ(Brute->BossMaxHealth, 120);
     EXPECT_EQ(Brute->Animation->Name(), "BruteStill");
-    EXPECT_FLOAT_EQ(Brute->Animation->Speed, BruteAnimSpeed);
+    EXPECT_FLOAT_EQ(Brute->Animation->Speed, Tuning.BruteAnimSpeed);
     EXPECT_EQ(Brute->Stars->Name(), "Stun");
     EXPECT_EQ(Brute->CrateFrames, FindAnimation("NewCrate"));
     EXPECT_EQ(Brute->BombFrames, FindAnimation("NewBomb"));
@@ -170,9 +170,9 @@ TEST_F(BruteTest, ABrutePlacedInTheAirFallsAndActsOnlyOnTheFloor) {
 
 TEST_F(BruteTest, HurtStunsTheBossOnceAndLetsHimDieBelowOneHitPoint) {
     Brute->Move();
-    BossHealth = 120;
+    Round.BossHealth = 120;
     Brute->Hurt(3);
-    EXPECT_EQ(BossHealth, 117);
+    EXPECT_EQ(Round.BossHealth, 117);
     EXPECT_EQ(Brute->State, tBrute::bsStunned);
     EXPECT_EQ(Brute->Animation->Name(), "BruteStun");
     EXPECT_EQ(Brute->StunTicks, 700);
@@ -180,7 +180,7 @@ TEST_F(BruteTest, HurtStunsTheBossOnceAndLetsHimDieBelowOneHitPoint) {
     // A bomb next to a stunned boss takes its 10 points without restarting the stun.
     Tick(100);
     Brute->Hurt(10);
-    EXPECT_EQ(BossHealth, 107);
+    EXPECT_EQ(Round.BossHealth, 107);
     EXPECT_EQ(Brute->StunTicks, 600);
     Tick(599);
     EXPECT_EQ(Brute->State, tBrute::bsStunned);
@@ -200,31 +200,31 @@ TEST_F(BruteTest, ABossAtThreeHitPointsDiesFromATomatoAndTheLevelIsWon500TicksLa
     tJingleFolder jingle;
     Level->LevelType = ltBossRound;
     Brute->Move();
-    BossHealth = 3;
+    Round.BossHealth = 3;
     Brute->Hurt(3);
-    EXPECT_EQ(BossHealth, 0);
+    EXPECT_EQ(Round.BossHealth, 0);
     EXPECT_EQ(Brute->State, tBrute::bsDying);
     EXPECT_EQ(Brute->Animation->Name(), "BruteDie");
     EXPECT_EQ(Brute->DyingTicks, 500);
     Brute->Hurt(3); // the dying boss takes further hits, nothing else
-    EXPECT_EQ(BossHealth, -3);
+    EXPECT_EQ(Round.BossHealth, -3);
     EXPECT_EQ(Brute->DyingTicks, 500);
-    const int lives = Lives;
+    const int lives = Progress.Lives;
     Tick(499);
     EXPECT_FALSE(Hero->BossBeaten);
-    EXPECT_EQ(Lives, lives);
+    EXPECT_EQ(Progress.Lives, lives);
     Tick();
     EXPECT_TRUE(Hero->BossBeaten);
-    EXPECT_EQ(Lives, lives + 1);
+    EXPECT_EQ(Progress.Lives, lives + 1);
     Tick(100);
-    EXPECT_EQ(Lives, lives + 1);
+    EXPECT_EQ(Progress.Lives, lives + 1);
 }
 
 TEST_F(BruteTest, ABossDrivenBelowOnePointWhileStunnedDiesWhenTheStunEnds) {
     tJingleFolder jingle;
     Level->LevelType = ltBossRound;
     Brute->Move();
-    BossHealth = 12;
+    Round.BossHealth = 12;
     Brute->Hurt(3); // a tomato: stunned at 9
     Tick(100);
     Brute->Hurt(10); // a bomb during the stun: -1
@@ -232,11 +232,11 @@ TEST_F(BruteTest, ABossDrivenBelowOnePointWhileStunnedDiesWhenTheStunEnds) {
     Tick(600);
     EXPECT_EQ(Brute->State, tBrute::bsDying);
     EXPECT_EQ(Brute->Animation->Name(), "BruteDie");
-    EXPECT_EQ(BossHealth, -1);
-    const int lives = Lives;
+    EXPECT_EQ(Round.BossHealth, -1);
+    const int lives = Progress.Lives;
     Tick(500);
     EXPECT_TRUE(Hero->BossBeaten);
-    EXPECT_EQ(Lives, lives + 1);
+    EXPECT_EQ(Progress.Lives, lives + 1);
 }
 
 TEST_F(BruteTest, TheBossRoundShowsAHealthBarFilledByTheHitPointsLeft) {
@@ -252,7 +252,7 @@ TEST_F(BruteTest, TheBossRoundShowsAHealthBarFilledByTheHitPointsLeft) {
     for (auto [health, fill] : {std::pair{120, 197}, {60, 98}, {1, 2}, {0, 0}, {-5, 0}}) {
         SCOPED_TRACE(health);
         target.Clear(0xFF000000);
-        BossHealth = health;
+        Round.BossHealth = health;
         Brute->Draw();
         EXPECT_NE(target.Pixel(300, 50), 0xFF000000u); // the outline
         EXPECT_NE(target.Pixel(400, 40), 0xFF000000u);

@@ -176,7 +176,7 @@ protected:
     void SetUp() override {
         RegisterCreatureMedia();
         ResetGlobals();
-        Lives = 3;
+        Progress.Lives = 3;
         SeedRandom(20261224);
         Level = std::make_unique<tLevel>();
         if (!Level->Effects) {

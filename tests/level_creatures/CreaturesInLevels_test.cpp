@@ -78,8 +78,8 @@ protected:
         }
         ResetGameState();
         TurnHelpPopupsOff();
-        Lives = 3;
-        LettersCollected = AllLetters;
+        Progress.Lives = 3;
+        Progress.LettersCollected = AllLetters;
         SeedRandom(7);
         Level = std::make_unique<tLevel>();
         Level->AttributeMap->SetSize(800, 600);
@@ -161,7 +161,7 @@ TEST_F(CreatureReplay, TheHeroFallingOntoAFrogStunsItAndBouncesOff) {
         300));
     EXPECT_TRUE(frog->Stunned);
     EXPECT_NE(Hero().State, psDead);
-    EXPECT_EQ(Score, 100);
+    EXPECT_EQ(Progress.Score, 100);
     Tick();
     EXPECT_LT(std::min(lowestVY, Hero().VY), 0); // he bounced
     ASSERT_TRUE(TickUntil([&] { return Hero().OnFloor; }, 500));
@@ -174,7 +174,7 @@ TEST_F(CreatureReplay, APelicanCarriesTheHeroUntilHeJumpsOff) {
     tPelican* pelican = First<tPelican>();
     ASSERT_NE(pelican, nullptr);
     Tick();
-    Hero().X = pelican->X + PelicanFlySpeed;
+    Hero().X = pelican->X + Tuning.PelicanFlySpeed;
     Hero().Y = pelican->Y - 1;
     Hero().OnFloor = false;
     Hero().VY = 0.5f;
@@ -206,7 +206,7 @@ TEST_F(CreatureReplay, ARoundThatEndsWhileAPelicanCarriesTheHeroLetsHimGoForTheE
     ASSERT_NE(pelican, nullptr);
     ASSERT_NE(pineapple, nullptr);
     Tick();
-    Hero().X = pelican->X + PelicanFlySpeed;
+    Hero().X = pelican->X + Tuning.PelicanFlySpeed;
     Hero().Y = pelican->Y - 1;
     Hero().OnFloor = false;
     Hero().VY = 0.5f;
@@ -260,7 +260,7 @@ TEST_F(CreatureReplay, AChickFollowsTheHeroRepeatsHisJumpAndIsRescuedAtTheBalloo
     EXPECT_TRUE(pending);
     EXPECT_TRUE(jumped);
     EXPECT_LT(chickTop, FloorY - 60);
-    EXPECT_EQ(Score, 50);
+    EXPECT_EQ(Progress.Score, 50);
     Tick();
     EXPECT_EQ(Hero().State, psHappy); // no chick left
 }
@@ -355,7 +355,7 @@ TEST_F(CreatureReplay, AChainOfThreeChicksFollowsEveryJumpOntoALedgeAndIsDeliver
     InputDevice->KeyRelease(KeyLeft);
     EXPECT_EQ(dropOuts, 0);
     EXPECT_EQ(Level->ChicksRescued, 3);
-    EXPECT_EQ(Score, 50 + 100 + 150);
+    EXPECT_EQ(Progress.Score, 50 + 100 + 150);
 }
 
 struct tTrack {
@@ -371,8 +371,8 @@ TEST_F(CreaturesInLevels, WalkersKeepToTheirFloorsAndTheBruteThrows) {
         SCOPED_TRACE(testing::Message() << "level " << index + 1);
         ResetGameState();
         TurnHelpPopupsOff();
-        Lives = 3;
-        LettersCollected = AllLetters;
+        Progress.Lives = 3;
+        Progress.LettersCollected = AllLetters;
         SeedRandom(index + 1);
         auto level = std::make_unique<tLevel>();
         level->LoadLevel(*Levels->GetLevel(index),

@@ -13,7 +13,7 @@ TEST_F(PelicanTest, FliesRightFirstAndTurnsAtItsTurningPoints) {
     EXPECT_FLOAT_EQ(pelican->Right, 600);
     EXPECT_EQ(pelican->HitRect, (tEntityRect{-5, -5, 5, 5}));
     Tick();
-    EXPECT_FLOAT_EQ(pelican->X, 300 + PelicanFlySpeed);
+    EXPECT_FLOAT_EQ(pelican->X, 300 + Tuning.PelicanFlySpeed);
     EXPECT_EQ(pelican->Animation->Name(), "PelicanFlyRight");
     float minX = pelican->X, maxX = pelican->X;
     for (int t = 0; t < 2100; ++t) {
@@ -46,7 +46,7 @@ TEST_F(PelicanTest, AFallingActiveHeroLandingOnItRidesAlongAndJumpsOffWhereItIs)
         SCOPED_TRACE(testing::Message() << "vy " << c.VY << " state " << int(c.State));
         pelican->Carrying = false;
         Hero->Carrier = nullptr;
-        Hero->X = pelican->X + PelicanFlySpeed;
+        Hero->X = pelican->X + Tuning.PelicanFlySpeed;
         Hero->Y = pelican->Y + 2;
         Hero->VY = c.VY;
         Hero->State = c.State;
@@ -56,7 +56,7 @@ TEST_F(PelicanTest, AFallingActiveHeroLandingOnItRidesAlongAndJumpsOffWhereItIs)
     }
     Hero->State = psJump;
     Hero->VY = 1;
-    Hero->X = pelican->X + PelicanFlySpeed;
+    Hero->X = pelican->X + Tuning.PelicanFlySpeed;
     Hero->Y = pelican->Y;
     Tick();
     ASSERT_EQ(Hero->Carrier, pelican);
@@ -73,7 +73,7 @@ TEST_F(PelicanTest, AFallingActiveHeroLandingOnItRidesAlongAndJumpsOffWhereItIs)
     EXPECT_FLOAT_EQ(Hero->X, pelican->X);
     EXPECT_FLOAT_EQ(Hero->Y, pelican->Y);
     EXPECT_EQ(Hero->State, psJump);
-    EXPECT_FLOAT_EQ(Hero->VY, -JumpForce);
+    EXPECT_FLOAT_EQ(Hero->VY, -Tuning.JumpForce);
     Tick();
     EXPECT_EQ(pelican->Animation->Name(), "PelicanFlyRight");
 }
@@ -121,7 +121,7 @@ TEST_F(ChickTest, CreationNamesTheEggAnimationsAndAWideProbe) {
     EXPECT_EQ(chick.Depth, 109);
     EXPECT_EQ(chick.WalkLeftAnimation->Name(), "EggWalkLeft");
     EXPECT_EQ(chick.TurnRightAnimation->Name(), "EggTurnRight");
-    EXPECT_FLOAT_EQ(chick.CustomAnimation->Speed, FricketAnimSpeed);
+    EXPECT_FLOAT_EQ(chick.CustomAnimation->Speed, Tuning.FricketAnimSpeed);
 }
 
 TEST_F(ChickTest, AFreeChickJoinsTheChainWhenItsTailPassesClose) {
@@ -136,7 +136,7 @@ TEST_F(ChickTest, AFreeChickJoinsTheChainWhenItsTailPassesClose) {
         Level->ChainTail = Hero;
         tChick* chick = Spawn<tChick>("300,500");
         // The chick walks 0.25 to the left before it looks.
-        Hero->X = 300 - FricketWalkSpeed + c.DX;
+        Hero->X = 300 - Tuning.FricketWalkSpeed + c.DX;
         Hero->Y = 500 + c.DY;
         Tick();
         EXPECT_EQ(chick->Following, c.Joins);
@@ -173,7 +173,7 @@ TEST_F(ChickTest, AFollowingChickWalksUpToItsLeaderAndStandsThere) {
         ASSERT_TRUE(chick->Following);
     }
     EXPECT_TRUE(chick->Standing);
-    EXPECT_NEAR(chick->X, 500, FricketWalkSpeed + 4);
+    EXPECT_NEAR(chick->X, 500, Tuning.FricketWalkSpeed + 4);
     EXPECT_NEAR(chick->Y, 500, 0.5);
 }
 
@@ -221,7 +221,7 @@ TEST_F(ChickTest, TheChainRepeatsItsLeadersJumpWhereHeJumped) {
         ++ticks;
     }
     ASSERT_EQ(first->FollowMode, tChick::cfJumping);
-    EXPECT_NEAR(first->X, 310, FricketWalkSpeed + 4 + 2 * FricketWalkSpeed);
+    EXPECT_NEAR(first->X, 310, Tuning.FricketWalkSpeed + 4 + 2 * Tuning.FricketWalkSpeed);
     EXPECT_FLOAT_EQ(first->VY, -2); // no gravity on the tick it leaves the floor
     EXPECT_TRUE(first->IsJumping());
     // The jump is passed on to the chick behind.
@@ -317,12 +317,12 @@ TEST_F(ChickTest, ChicksDeliveredInOneChainScore50Then100) {
     Hero->X = 640;
     tChick* first = FollowingChick(590, Hero);
     tChick* second = FollowingChick(560, first);
-    RewardSoundIndex = 4;
+    Round.RewardSoundIndex = 4;
     Tick();
     EXPECT_FALSE(Contains(first));
-    EXPECT_EQ(Score, 50);
+    EXPECT_EQ(Progress.Score, 50);
     EXPECT_EQ(Level->ChicksRescued, 1);
-    EXPECT_EQ(RewardSoundIndex, 1);
+    EXPECT_EQ(Round.RewardSoundIndex, 1);
     EXPECT_EQ(Reward[1].Plays, 1);
     EXPECT_EQ(second->Value, 100);
     EXPECT_EQ(second->Leader, Hero);
@@ -340,7 +340,7 @@ TEST_F(ChickTest, ChicksDeliveredInOneChainScore50Then100) {
         Tick();
         ++ticks;
     }
-    EXPECT_EQ(Score, 150);
+    EXPECT_EQ(Progress.Score, 150);
     EXPECT_EQ(Level->ChicksRescued, 2);
     EXPECT_EQ(Reward[2].Plays, 1);
     EXPECT_EQ(Level->ChainTail, Hero);

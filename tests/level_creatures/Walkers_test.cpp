@@ -75,7 +75,7 @@ TEST_F(WalkerTest, AStompNeedsAFallingHeroCloseAboveTheFrog) {
         SCOPED_TRACE(testing::Message() << "dx " << c.DX << " dy " << c.DY << " vy " << c.VY);
         tSentry* frog = Spawn<tSentry>("300,400");
         Tick(); // on the floor now
-        const int scoreBefore = Score, playsBefore = FrogHit.Plays;
+        const int scoreBefore = Progress.Score, playsBefore = FrogHit.Plays;
         const std::size_t entitiesBefore = Level->Entities.size();
         Hero->X = frog->X + c.DX;
         Hero->Y = frog->Y + c.DY;
@@ -87,7 +87,7 @@ TEST_F(WalkerTest, AStompNeedsAFallingHeroCloseAboveTheFrog) {
             EXPECT_EQ(frog->StunTicks, 800);
             EXPECT_FALSE(frog->Harmful);
             EXPECT_FLOAT_EQ(Hero->VY, -1.5f);
-            EXPECT_EQ(Score, scoreBefore + 100);
+            EXPECT_EQ(Progress.Score, scoreBefore + 100);
             EXPECT_EQ(FrogHit.Plays, playsBefore + 1);
             ASSERT_EQ(Level->Entities.size(), entitiesBefore + 1);
             auto* number = dynamic_cast<tVisualScore*>(Level->Entities.back().get());
@@ -97,7 +97,7 @@ TEST_F(WalkerTest, AStompNeedsAFallingHeroCloseAboveTheFrog) {
             EXPECT_FLOAT_EQ(number->Y, frog->Y - 65);
         } else {
             EXPECT_TRUE(frog->Harmful);
-            EXPECT_EQ(Score, scoreBefore);
+            EXPECT_EQ(Progress.Score, scoreBefore);
             EXPECT_FLOAT_EQ(Hero->VY, c.VY);
         }
         Level->Entities.resize(1); // keep only the hero
@@ -137,7 +137,7 @@ TEST_F(WalkerTest, AStunnedFrogLiesStillFor800TicksAndIsHarmfulAgainOnTheNext) {
     }
     Tick();
     EXPECT_TRUE(frog->Harmful);
-    EXPECT_FLOAT_EQ(frog->X, x - FricketWalkSpeed);
+    EXPECT_FLOAT_EQ(frog->X, x - Tuning.FricketWalkSpeed);
 }
 
 TEST_F(WalkerTest, TheStunStarsBlinkThroughTheLast200Ticks) {
@@ -376,7 +376,7 @@ TEST_F(WalkerTest, AStompInTheAirEndsTheNinjasJump) {
     EXPECT_TRUE(ninja->Stunned);
     EXPECT_FALSE(ninja->Jumping);
     EXPECT_EQ(ninja->Mode, tFloorWalker::fmWalk);
-    EXPECT_EQ(Score, 100);
+    EXPECT_EQ(Progress.Score, 100);
 }
 
 } // namespace

@@ -369,7 +369,7 @@ TEST_F(Pickups, AFallingHeroSmashesACrateWithin26Pixels) {
          {tCase{25, 0.5f, true}, tCase{26, 0.5f, false}, tCase{10, 0, false}, tCase{10, -1, false}}) {
         SCOPED_TRACE(c.Distance);
         Level->Entities.clear();
-        Score = 0;
+        Progress.Score = 0;
         CrateSmash.PlayTicks.clear();
         Hero->X = 100;
         Hero->Y = 200;
@@ -387,11 +387,11 @@ TEST_F(Pickups, AFallingHeroSmashesACrateWithin26Pixels) {
         std::erase_if(Level->Entities, [](const std::unique_ptr<tLevelEntity>& e) { return e->Dead; });
         if (!c.Smashed) {
             EXPECT_EQ(Hero->VY, c.HeroVY);
-            EXPECT_EQ(Score, 0);
+            EXPECT_EQ(Progress.Score, 0);
             continue;
         }
         EXPECT_FLOAT_EQ(Hero->VY, -2);
-        EXPECT_EQ(Score, 10);
+        EXPECT_EQ(Progress.Score, 10);
         EXPECT_EQ(CrateSmash.Plays(), 1);
         EXPECT_EQ(CountOf<tFruit>(), 1);
         EXPECT_EQ(CountOf<tDust>(), 8);
@@ -420,24 +420,24 @@ TEST_F(Pickups, FruitDeliveredAtTheBalloonScoresAndTheLastOneFillsIt) {
     balloon->Target = {400, 499};
     Level->Balloon = balloon;
     Level->FruitNeeded = 2;
-    RewardSoundIndex = 5;
+    Round.RewardSoundIndex = 5;
     auto* first = AddAt<tFruit>(380, 480);
     Tick();
     EXPECT_FALSE(Contains(first));
     EXPECT_EQ(Level->FruitNeeded, 1);
-    EXPECT_EQ(Score, 100);
+    EXPECT_EQ(Progress.Score, 100);
     EXPECT_EQ(BalloonFull.Plays(), 0);
     EXPECT_EQ(Reward[5].Plays(), 1);
-    EXPECT_EQ(RewardSoundIndex, 0);
+    EXPECT_EQ(Round.RewardSoundIndex, 0);
     EXPECT_EQ(Level->Effects->Count() >= 1, true);
 
     AddAt<tFruit>(420, 480);
     Tick();
     EXPECT_EQ(Level->FruitNeeded, 0);
-    EXPECT_EQ(Score, 200);
+    EXPECT_EQ(Progress.Score, 200);
     EXPECT_EQ(BalloonFull.Plays(), 1);
     EXPECT_EQ(Reward[0].Plays(), 1);
-    EXPECT_EQ(RewardSoundIndex, 1);
+    EXPECT_EQ(Round.RewardSoundIndex, 1);
     EXPECT_EQ(CountOf<tVisualScore>(), 2);
 }
 
@@ -533,7 +533,7 @@ TEST_F(Pickups, BombSparksMoreOftenWhileItsFuseIsYoung) {
 
 TEST_F(Pickups, ABombBesideTheBossHurtsHimWhenItExplodes) {
     Level->LevelType = ltBossRound;
-    BossHealth = 120;
+    Round.BossHealth = 120;
     auto brute = std::make_unique<tBrute>();
     tBrute* boss = brute.get();
     Level->Boss = boss;
@@ -546,7 +546,7 @@ TEST_F(Pickups, ABombBesideTheBossHurtsHimWhenItExplodes) {
          {tCase{30, -40, true}, tCase{-49, -40, true}, tCase{0, -90.5f, false}, tCase{50, -40, false}}) {
         SCOPED_TRACE(c.DX);
         Level->Entities.clear();
-        BossHealth = 120;
+        Round.BossHealth = 120;
         boss->State = tBrute::bsStill;
         auto* bomb = AddAt<tBomb>(400, 470);
         Ticks(300); // at rest
@@ -557,7 +557,7 @@ TEST_F(Pickups, ABombBesideTheBossHurtsHimWhenItExplodes) {
         boss->Y = centre.Y - c.DY;
         bomb->Move();
         ASSERT_TRUE(bomb->Dead);
-        EXPECT_EQ(BossHealth, c.Hurts ? 110 : 120);
+        EXPECT_EQ(Round.BossHealth, c.Hurts ? 110 : 120);
     }
     Level->Boss = nullptr;
 }
@@ -614,7 +614,7 @@ TEST_F(Pickups, PineapplesCountThemselvesAndArePickedUpWithin35Pixels) {
     Tick();
     EXPECT_FALSE(Contains(near));
     EXPECT_TRUE(Contains(far));
-    EXPECT_EQ(Score, 1000);
+    EXPECT_EQ(Progress.Score, 1000);
     EXPECT_EQ(Reward[4].Plays(), 1);
     auto* score = FirstOf<tVisualScore>();
     ASSERT_NE(score, nullptr);
@@ -629,23 +629,23 @@ TEST_F(Pickups, PineapplesCountThemselvesAndArePickedUpWithin35Pixels) {
 TEST_F(Pickups, ALetterIsNeverOneCollectedOrFloating) {
     for (std::uint32_t seed = 1; seed <= 40; ++seed) {
         SeedRandom(seed);
-        LettersCollected = {0x15}; // T, L, E
-        LettersOnScreen = {0x02};  // O
+        Progress.LettersCollected = {0x15}; // T, L, E
+        Round.LettersOnScreen = {0x02};     // O
         auto letter = std::make_unique<tLetterPickup>();
         EXPECT_TRUE(letter->Letter == 3 || letter->Letter == 5) << int(letter->Letter);
-        EXPECT_TRUE(LettersOnScreen.Contains(letter->Letter));
+        EXPECT_TRUE(Round.LettersOnScreen.Contains(letter->Letter));
         EXPECT_EQ(letter->Animation->Name(), LetterNames[letter->Letter]);
         Level->Effects->Clear();
     }
-    LettersCollected = {0x1F};
-    LettersOnScreen = {};
+    Progress.LettersCollected = {0x1F};
+    Round.LettersOnScreen = {};
     auto last = std::make_unique<tLetterPickup>();
     EXPECT_EQ(last->Letter, 5);
     EXPECT_EQ(last->Animation->Name(), "Letter-K");
 }
 
 TEST_F(Pickups, ALetterWarpsInOnAFreeSpotFadesInAndFloatsInsideTheWalls) {
-    ShowLetterHelp = false;
+    Help.ShowLetterHelp = false;
     auto* letter = Add(std::make_unique<tLetterPickup>());
     EXPECT_EQ(letter->Depth, 111);
     EXPECT_EQ(letter->Opacity, 0);
@@ -681,8 +681,8 @@ TEST_F(Pickups, ALetterWarpsInOnAFreeSpotFadesInAndFloatsInsideTheWalls) {
 }
 
 TEST_F(Pickups, ALetterPickedUpDuringItsFadeInStillCounts) {
-    ShowLetterHelp = false;
-    LettersCollected = {0x1F};
+    Help.ShowLetterHelp = false;
+    Progress.LettersCollected = {0x1F};
     auto* letter = Add(std::make_unique<tLetterPickup>());
     while (!letter->Active)
         Tick();
@@ -692,15 +692,15 @@ TEST_F(Pickups, ALetterPickedUpDuringItsFadeInStillCounts) {
     Hero->Y = letter->Y;
     Tick();
     EXPECT_FALSE(Contains(letter));
-    EXPECT_EQ(LettersCollected, AllLetters);
-    EXPECT_TRUE(LettersOnScreen.IsEmpty());
-    EXPECT_EQ(LetterFlashTimer, 450);
+    EXPECT_EQ(Progress.LettersCollected, AllLetters);
+    EXPECT_TRUE(Round.LettersOnScreen.IsEmpty());
+    EXPECT_EQ(Round.LetterFlashTimer, 450);
     EXPECT_EQ(Reward[4].Plays(), 1);
-    EXPECT_NEAR(LetterHudPos[5].X, Hero->X - 49, 1);
+    EXPECT_NEAR(Round.LetterHudPos[5].X, Hero->X - 49, 1);
 }
 
 TEST_F(Pickups, TheFirstActiveLetterOpensTheSpellingHelp) {
-    ShowLetterHelp = true;
+    Help.ShowLetterHelp = true;
     auto* letter = Add(std::make_unique<tLetterPickup>());
     while (!letter->Active)
         Tick();
@@ -713,7 +713,7 @@ TEST_F(Pickups, TheFirstActiveLetterOpensTheSpellingHelp) {
 }
 
 TEST_F(Pickups, ALetterRemovedBeforeItsWarpEndsLeavesTheWarpHarmless) {
-    ShowLetterHelp = false;
+    Help.ShowLetterHelp = false;
     auto* letter = Add(std::make_unique<tLetterPickup>());
     letter->Dead = true;
     Tick();
@@ -740,7 +740,7 @@ protected:
         Boss = brute.get();
         Level->Add(std::move(brute));
         Level->Boss = Boss;
-        BossHealth = 120;
+        Round.BossHealth = 120;
         Level->FruitNeeded = 0; // the brute stays still
     }
     tBrute* Boss = nullptr;
@@ -792,7 +792,7 @@ TEST_F(BossPickups, WithoutRoomALetterOrTomatoIsNotPlacedAndWithOneSpotItIsFound
     auto letter = std::make_unique<tLetterPickup>();
     EXPECT_TRUE(letter->Dead);
     EXPECT_EQ(letter->Warp, nullptr);
-    EXPECT_TRUE(LettersOnScreen.IsEmpty());
+    EXPECT_TRUE(Round.LettersOnScreen.IsEmpty());
     auto tomato = std::make_unique<tTomato>();
     EXPECT_TRUE(tomato->Dead);
     EXPECT_EQ(tomato->Warp, nullptr);
@@ -862,7 +862,7 @@ TEST_F(BossPickups, AThrownTomatoSplatsOnTheBoss) {
     EXPECT_NEAR(ticks, std::hypot(400.0, 300.0 - (FloorTop - 100)) / 6, 3);
     EXPECT_EQ(AppleSplat.Plays(), 1);
     EXPECT_TRUE(Boss->Mucky);
-    EXPECT_EQ(BossHealth, 117);
+    EXPECT_EQ(Round.BossHealth, 117);
     bool splat = false;
     for (int i = 0; i < Level->Effects->Count(); ++i)
         splat |= dynamic_cast<tFruitSplat*>(Level->Effects->Items(i)) != nullptr;
@@ -897,7 +897,7 @@ TEST_F(Pickups, ABananaRoundThroughTheLevelArrivalDeliveryAndDeparture) {
     InitCreatureU();
     InitPickupU();
     InputDevice->Reset();
-    ShowRoundHelp[ltBananaRound] = false;
+    Help.ShowRoundHelp[ltBananaRound] = false;
     Level->Player = nullptr;
     Level->LevelType = ltBananaRound;
     Level->StartX = 400;
@@ -926,7 +926,7 @@ TEST_F(Pickups, ABananaRoundThroughTheLevelArrivalDeliveryAndDeparture) {
     }
     ASSERT_TRUE(balloon->Landed);
     EXPECT_EQ(Level->FruitNeeded, 0) << "the fruit fell into the basket's reach";
-    EXPECT_EQ(Score, 100);
+    EXPECT_EQ(Progress.Score, 100);
     EXPECT_EQ(BalloonFull.Plays(), 1);
     EXPECT_EQ(CountOf<tFruit>(), 0);
     EXPECT_TRUE(Level->Started);

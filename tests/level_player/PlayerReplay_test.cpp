@@ -139,7 +139,7 @@ protected:
         }
         ResetGameState();
         TurnHelpPopupsOff();
-        LettersCollected = AllLetters; // no letters float in unless a test wants them
+        Progress.LettersCollected = AllLetters; // no letters float in unless a test wants them
         SeedRandom(1);
         SetLcgSeed(0);
         JumpSound->Plays = 0;
@@ -244,7 +244,7 @@ TEST_F(HeroReplay, RidesTheBalloonInIgnoresJumpAndJumpsOutWhenItLands) {
     EXPECT_TRUE(Level->Started);
     EXPECT_EQ(Incoming, FindSprite("Go_frame_0"));
     EXPECT_EQ(HoldTicks, 300);
-    EXPECT_EQ(Hero().VY, -JumpForce);
+    EXPECT_EQ(Hero().VY, -Tuning.JumpForce);
 }
 
 // Walking and jumping -------------------------------------------------------------------------------
@@ -272,7 +272,7 @@ TEST_F(HeroReplay, WalkingReachesAboutOnePixelPerTickAndStopsOnANeutralFrame) {
     EXPECT_LT(cycle, 1.0f); // he stops once the walk cycle is back on its first frame
     EXPECT_EQ(Hero().Animation->Name(), "TolvekStopLeft");
     EXPECT_NEAR(Hero().Y, FloorY, 0.5);
-    EXPECT_EQ(DebugString, "Onfloor");
+    EXPECT_EQ(MainWindow.DebugString, "Onfloor");
 }
 
 TEST_F(HeroReplay, PushingSomethingHalvesTheWalkAccelerationForNineTicks) {
@@ -281,11 +281,11 @@ TEST_F(HeroReplay, PushingSomethingHalvesTheWalkAccelerationForNineTicks) {
     Hold(KeyLeft);
     Hero().ResetKick(); // as a fruit or bomb does when pushed
     Tick();
-    EXPECT_NEAR(Hero().VX, -PlayerWalkSpeed / 2 * 0.03, 1e-6);
+    EXPECT_NEAR(Hero().VX, -Tuning.PlayerWalkSpeed / 2 * 0.03, 1e-6);
     Tick(8);
     const float slow = Hero().VX;
     Tick();
-    EXPECT_NEAR(Hero().VX - slow * 0.97f, -PlayerWalkSpeed * 0.03, 1e-6);
+    EXPECT_NEAR(Hero().VX - slow * 0.97f, -Tuning.PlayerWalkSpeed * 0.03, 1e-6);
 }
 
 struct tJumpCase {
@@ -305,8 +305,8 @@ class HeroJumpHeight : public HeroReplay, public ::testing::WithParamInterface<t
 TEST_P(HeroJumpHeight, RisesAsTheTuningSays) {
     const tJumpCase& c = GetParam();
     StandOnFloor();
-    JumpForce = c.Force;
-    Gravity = c.Fall;
+    Tuning.JumpForce = c.Force;
+    Tuning.Gravity = c.Fall;
     const float y0 = Hero().Y;
     if (c.HoldJump) {
         Hold(KeySpace);
@@ -734,13 +734,13 @@ TEST_F(HeroReplay, TwoHarmfulThingsAtOnceTakeOneLife) {
     auto* second = static_cast<tSpike*>(Level->Add(std::make_unique<tSpike>()));
     first->X = second->X = Hero().X;
     first->Y = second->Y = Hero().Y - 30;
-    Lives = 3;
+    Progress.Lives = 3;
     Tick();
     EXPECT_EQ(Hero().State, psDead);
-    EXPECT_EQ(Lives, 2);
+    EXPECT_EQ(Progress.Lives, 2);
     EXPECT_EQ(first->Hits + second->Hits, 1);
     Tick(10);
-    EXPECT_EQ(Lives, 2);
+    EXPECT_EQ(Progress.Lives, 2);
     EXPECT_EQ(first->Hits + second->Hits, 1);
 }
 
@@ -763,10 +763,10 @@ TEST_F(HeroReplay, TheLastLifeEndsTheGameAnEarlierOneLetsTheLevelRestart) {
         auto* spike = static_cast<tSpike*>(Level->Add(std::make_unique<tSpike>()));
         spike->X = Hero().X;
         spike->Y = Hero().Y - 30;
-        Lives = lives;
+        Progress.Lives = lives;
         Tick();
         ASSERT_EQ(Hero().State, psDead);
-        EXPECT_EQ(Lives, lives - 1);
+        EXPECT_EQ(Progress.Lives, lives - 1);
         std::string queued;
         int delay = -1;
         InspectMusic([&](const tMusic& m) {
@@ -1019,7 +1019,7 @@ TEST_F(HeroReplay, TheDeadHeroStaysDeadWhenTheBossFinishesDying) {
     Level->LevelType = ltBossRound;
     Level->EntityLines.Add("Brute=600,500");
     StandOnFloor();
-    BossHealth = 3;
+    Round.BossHealth = 3;
     Level->Boss->Hurt(3);
     Hero().SetState(psDead);
     ASSERT_TRUE(TickUntil([&] { return Hero().BossBeaten; }, 600));
@@ -1132,7 +1132,7 @@ TEST_F(HeroReplay, APelicanCarriesHimUntilHeJumpsOff) {
     Tick();
     EXPECT_EQ(Hero().Carrier, nullptr);
     EXPECT_EQ(Hero().State, psJump);
-    EXPECT_EQ(Hero().VY, -JumpForce);
+    EXPECT_EQ(Hero().VY, -Tuning.JumpForce);
     EXPECT_EQ(JumpSound->Plays, plays + 1);
     EXPECT_EQ(Hero().X, pelican->X);
     EXPECT_EQ(Hero().Y, pelican->Y);
@@ -1187,21 +1187,21 @@ TEST_F(HeroReplay, StarsCircleOverTheHeadOfTheDeadHeroOnceTheDeathHasPlayed) {
 // Letters -------------------------------------------------------------------------------------------
 
 TEST_F(HeroReplay, ALetterFloatsInNowAndThenUntilAllAreCollected) {
-    LettersCollected = {};
+    Progress.LettersCollected = {};
     StandOnFloor();
     const auto letters = [&] {
         return std::count_if(Level->Entities.begin(), Level->Entities.end(),
                              [](const auto& e) { return dynamic_cast<tLetterPickup*>(e.get()) != nullptr; });
     };
     ASSERT_TRUE(TickUntil([&] { return letters() > 0; }, 40000));
-    EXPECT_FALSE(LettersOnScreen.IsEmpty());
+    EXPECT_FALSE(Round.LettersOnScreen.IsEmpty());
     for (int i = 0; i < 5000; ++i) {
         Tick();
         ASSERT_LE(letters(), 1);
     }
 
     Level->Reset(false);
-    LettersCollected = AllLetters;
+    Progress.LettersCollected = AllLetters;
     ASSERT_TRUE(TickUntil([&] { return Hero().State == psStop; }));
     Tick(20000);
     EXPECT_EQ(letters(), 0);

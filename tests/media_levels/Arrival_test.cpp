@@ -72,7 +72,7 @@ TEST_P(FairArrival, NoCreatureKillsTheIdleHeroWithinTwoSecondsOfLanding) {
         start.Settings = {{"BananaRound", "0"}, {"BonusRound", "0"}, {"EggRescue", "0"},
                           {"ChickRescue", "0"}, {"BossRound", "0"},  {"LetterPopup", "0"}};
         Game->Start(start);
-        const std::int32_t lives = Lives;
+        const std::int32_t lives = Progress.Lives;
         int landed = -1, t = 0;
         bool dead = false;
         std::string near;
@@ -81,7 +81,7 @@ TEST_P(FairArrival, NoCreatureKillsTheIdleHeroWithinTwoSecondsOfLanding) {
             const tplayer* hero = Game->Game().Level->Player;
             if (hero == nullptr)
                 continue;
-            if (hero->State == psDead || Lives < lives) {
+            if (hero->State == psDead || Progress.Lives < lives) {
                 dead = true;
                 near = NearestTo(*Game->Game().Level, *hero);
                 break;

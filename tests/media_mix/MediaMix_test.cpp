@@ -112,7 +112,7 @@ protected:
             std::filesystem::path(config ? config : "/tmp") / "Tolvek" / "media_mix.cfg";
         std::filesystem::create_directories(settings.parent_path());
         std::filesystem::remove(settings);
-        SettingsFileName = settings.string();
+        Files.SettingsFileName = settings.string();
         ResetGameState();
         SeedRandom(7);
         SetLcgSeed(7);

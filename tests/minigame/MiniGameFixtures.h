@@ -93,7 +93,7 @@ protected:
         FreeAllResources();
         InputDevice->SetWindow(nullptr);
         InputDevice->Reset();
-        PointerVisible = false;
+        MainWindow.PointerVisible = false;
     }
 
     static void RegisterAnimation(const std::string& name, tColor32 colour) {

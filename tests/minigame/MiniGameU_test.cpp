@@ -182,7 +182,7 @@ TEST_F(MiniGameTest, ACoinFarBelowTheBalloonIsMissedOnceAndItsMarkerRisesAndFade
 TEST_F(MiniGameTest, ACaughtCoinCountsBurstsAndPlaysAnotherRewardSound) {
     for (int index = 0; index < 6; ++index) {
         SCOPED_TRACE(index);
-        RewardSoundIndex = index;
+        Round.RewardSoundIndex = index;
         const int plays = Reward[index]->Plays;
         const int coins = Game->Coins;
         DropCoin(Game->Player->X + 30, Game->Player->Y - 10);
@@ -190,9 +190,9 @@ TEST_F(MiniGameTest, ACaughtCoinCountsBurstsAndPlaysAnotherRewardSound) {
         EXPECT_EQ(Game->Coins, coins + 1);
         EXPECT_TRUE(CoinsInPlay().empty());
         EXPECT_EQ(Reward[index]->Plays, plays + 1);
-        EXPECT_GE(RewardSoundIndex, 1);
-        EXPECT_LE(RewardSoundIndex, 5);
-        EXPECT_NE(RewardSoundIndex, index);
+        EXPECT_GE(Round.RewardSoundIndex, 1);
+        EXPECT_LE(Round.RewardSoundIndex, 5);
+        EXPECT_NE(Round.RewardSoundIndex, index);
     }
     ASSERT_EQ(Game->Effects.Count(), 6);
     auto* star = dynamic_cast<tCollectCoinEffect*>(Game->Effects.Items(0));
@@ -314,8 +314,8 @@ int PlayScripted(tMiniGame& game, int catches, int limit,
 }
 
 TEST_F(MiniGameTest, AWholeGameSteeredUnderFourCoinsPaysTheBonusAndEnds) {
-    Score = 1000;
-    DisplayedScore = 990;
+    Progress.Score = 1000;
+    Progress.DisplayedScore = 990;
     int missesBeforeEnd = 0;
     int endedAt = 0;
     int ticks = 0;
@@ -333,12 +333,12 @@ TEST_F(MiniGameTest, AWholeGameSteeredUnderFourCoinsPaysTheBonusAndEnds) {
             EXPECT_EQ(Action->Plays, Game->EndTicks >= 250 ? 2 : Game->EndTicks >= 50 ? 1 : 0);
             EXPECT_EQ(Select->Plays, Game->EndTicks >= 500 ? 1 : 0);
             if (Game->EndTicks == 500) {
-                EXPECT_EQ(Score, 1000);
+                EXPECT_EQ(Progress.Score, 1000);
             }
             if (Game->EndTicks == 501) {
                 EXPECT_EQ(Game->Bonus, 110);
-                EXPECT_EQ(Score, 1050);
-                EXPECT_EQ(DisplayedScore, 1050);
+                EXPECT_EQ(Progress.Score, 1050);
+                EXPECT_EQ(Progress.DisplayedScore, 1050);
             }
         } else {
             EXPECT_EQ(Action->Plays + Select->Plays, 0);
@@ -349,8 +349,8 @@ TEST_F(MiniGameTest, AWholeGameSteeredUnderFourCoinsPaysTheBonusAndEnds) {
     EXPECT_EQ(Game->Coins, 4);
     EXPECT_GE(missesBeforeEnd, 3);
     // 160 points in four steps of 50: the last step rounds up to 200.
-    EXPECT_EQ(Score, 1200);
-    EXPECT_EQ(DisplayedScore, 1200);
+    EXPECT_EQ(Progress.Score, 1200);
+    EXPECT_EQ(Progress.DisplayedScore, 1200);
     EXPECT_EQ(Game->Bonus, -40);
     EXPECT_EQ(Game->EndTicks, 500 + 4 + 51);
     EXPECT_EQ(ticks, endedAt + 554);
@@ -369,7 +369,7 @@ TEST_F(MiniGameTest, AGameWithoutACaughtCoinIsDoneAt551TicksOfTheEnd) {
     EXPECT_EQ(Game->Bonus, 0);
     EXPECT_EQ(Game->EndTicks, 551);
     EXPECT_EQ(Game->DoneCounter, 51);
-    EXPECT_EQ(Score, 0);
+    EXPECT_EQ(Progress.Score, 0);
     EXPECT_EQ(Action->Plays, 2);
     EXPECT_EQ(Select->Plays, 1);
     EXPECT_EQ(Game->Entities.size(), 1u);
@@ -398,10 +398,10 @@ TEST_F(MiniGameTest, EscOpensTheQuitQuestionWhichHoldsTheGameOnceItHasRun100Tick
     ASSERT_NE(Game->QuitPopup, nullptr);
     tPopup* first = Game->QuitPopup.get();
     EXPECT_EQ(first->Position, (tPoint{400, 260}));
-    EXPECT_FALSE(PointerVisible); // set at the start of the next tick
+    EXPECT_FALSE(MainWindow.PointerVisible); // set at the start of the next tick
     // Before tick 101 the game runs on under the question and Esc opens a new one.
     Tick({KeyRight});
-    EXPECT_TRUE(PointerVisible);
+    EXPECT_TRUE(MainWindow.PointerVisible);
     EXPECT_GT(Game->Player->VX, 0.0f);
     TickPressing({KeyEsc});
     EXPECT_NE(Game->QuitPopup.get(), first);
@@ -421,7 +421,7 @@ TEST_F(MiniGameTest, EscOpensTheQuitQuestionWhichHoldsTheGameOnceItHasRun100Tick
     EXPECT_EQ(Game->Player->X, x);
     EXPECT_NE(Game->CameraX, cameraX); // the camera still glides
     EXPECT_EQ(Game->Ticks, 143);
-    EXPECT_TRUE(PointerVisible);
+    EXPECT_TRUE(MainWindow.PointerVisible);
 
     // Esc now answers the question (stay) instead of opening another one.
     TickPressing({KeyEsc});
@@ -430,10 +430,10 @@ TEST_F(MiniGameTest, EscOpensTheQuitQuestionWhichHoldsTheGameOnceItHasRun100Tick
         Tick();
     EXPECT_EQ(Game->QuitPopup, nullptr);
     EXPECT_FALSE(Game->QuitRequested);
-    EXPECT_TRUE(PointerVisible); // cleared at the start of the next tick
+    EXPECT_TRUE(MainWindow.PointerVisible); // cleared at the start of the next tick
     const int held = Game->CoinTimer;
     Tick();
-    EXPECT_FALSE(PointerVisible);
+    EXPECT_FALSE(MainWindow.PointerVisible);
     EXPECT_EQ(Game->CoinTimer, held - 1);
 
     // The quit button quits.
@@ -496,11 +496,11 @@ TEST_F(MiniGameTest, DrawsTheSkyTheBalloonThroughTheCameraAndTheTotals) {
 TEST_F(MiniGameTest, ReplaysAreExact) {
     auto play = [&] {
         SeedRandom(99);
-        RewardSoundIndex = 0;
+        Round.RewardSoundIndex = 0;
         Game->Start();
         int ticks = PlayScripted(*Game, 6, 20000, [&](std::initializer_list<int> keys) { Tick(keys); });
         return std::tuple{ticks,           Game->Coins,     Game->Misses,
-                          Game->Player->X, Game->Player->Y, RewardSoundIndex};
+                          Game->Player->X, Game->Player->Y, Round.RewardSoundIndex};
     };
     const auto first = play();
     EXPECT_EQ(std::get<1>(first), 6);

@@ -106,12 +106,12 @@ std::unique_ptr<tGame> MakeGame() {
 void StartTestLevel(tGame& game) {
     SeedRandom(Seed);
     SetLcgSeed(Seed);
-    Score = DisplayedScore = 0;
-    Lives = 3;
-    LettersCollected = {};
+    Progress.Score = Progress.DisplayedScore = 0;
+    Progress.Lives = 3;
+    Progress.LettersCollected = {};
     // A player who has read the help pages once.
-    std::fill(std::begin(ShowRoundHelp), std::end(ShowRoundHelp), false);
-    ShowLetterHelp = false;
+    std::fill(std::begin(Help.ShowRoundHelp), std::end(Help.ShowRoundHelp), false);
+    Help.ShowLetterHelp = false;
     game.GoToLevel(TestLevel);
 }
 
@@ -199,7 +199,7 @@ protected:
         tStartUpHooks hooks;
         hooks.Log = [](const std::string&) {};
         hooks.CreateGame = [this]() -> std::unique_ptr<tGameInterface> {
-            FullScreen = GetParam().FullScreen;
+            Video.FullScreen = GetParam().FullScreen;
             return std::make_unique<tForward>(*Recorder);
         };
         Form = std::make_unique<TForm1>(*Window, Queue, hooks);

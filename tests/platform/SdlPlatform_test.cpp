@@ -160,7 +160,7 @@ TEST_F(SdlTest, EventsReachTheFormAndEscClosesTheTitle) {
     tStartUpHooks hooks;
     hooks.Log = [](const std::string&) {};
     hooks.CreateGame = [] { return std::make_unique<tStandInGame>(); };
-    FullScreen = false;
+    Video.FullScreen = false;
     TForm1 form(*Window, queue, hooks);
     form.FormCreate();
     queue.DispatchPending(); // the loading stages
@@ -173,7 +173,7 @@ TEST_F(SdlTest, EventsReachTheFormAndEscClosesTheTitle) {
     app.HandleEvent(form, e);
     e.key.keysym.sym = SDLK_d;
     app.HandleEvent(form, e);
-    EXPECT_TRUE(ShowDebugInfo);
+    EXPECT_TRUE(MainWindow.ShowDebugInfo);
     EXPECT_FALSE(InputDevice->KeyHit[17] || InputDevice->KeyHit['D']); // the window's keys, not the title's
     e.type = SDL_KEYUP;
     app.HandleEvent(form, e);
@@ -224,7 +224,7 @@ TEST_F(SdlTest, FailedLoadingEndsWithStatusOne) {
     hooks.Log = [](const std::string&) {};
     hooks.CreateGame = [] { return std::make_unique<tStandInGame>(); };
     hooks.LoadResourceDefinitions = [] { throw EGameError("Media.Plix is damaged"); };
-    FullScreen = false;
+    Video.FullScreen = false;
     TForm1 form(*Window, queue, hooks);
     // A player who started the game from a desktop has no terminal: the failure is shown in a box.
     std::vector<std::pair<std::string, std::string>> boxes;

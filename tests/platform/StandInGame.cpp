@@ -5,7 +5,7 @@
 
 void tStandInGame::Update(int RemainingTicks) {
     InputDevice->Tick();
-    ++TickCounter;
+    ++Progress.TickCounter;
     ++FTicks;
     FLastTickOfFrame = RemainingTicks == 0;
     switch (FState) {
@@ -16,7 +16,7 @@ void tStandInGame::Update(int RemainingTicks) {
         // The blur-out steps once per frame, on the frame's last tick.
         if (RemainingTicks == 0 && --FFadeCounter <= 0) {
             FState = FFadeTarget;
-            PointerVisible = FState == 1;
+            MainWindow.PointerVisible = FState == 1;
         }
         break;
     default:
@@ -29,7 +29,7 @@ void tStandInGame::FadeTo(int TargetState, int FadeKind) {
     if (FLastTarget)
         FSnapshot = *FLastTarget;
     FState = 10;
-    PointerVisible = false;
+    MainWindow.PointerVisible = false;
     FFadeCounter = FadeKind == 0 ? 32 : 127;
 }
 
@@ -51,7 +51,7 @@ void tStandInGame::DrawTitle(tBitmap32& Target) const {
     Target.FillRectTS(sunX, 80, sunX + 60, 140, 0xC0FFE070u);
     Target.FillRectTS(250, 220, 550, 300, 0x80000000u);
     Target.FrameRectTS({250, 220, 550, 300}, 0xFFFFFFFFu);
-    if (PointerVisible) {
+    if (MainWindow.PointerVisible) {
         const int x = InputDevice->MouseX, y = InputDevice->MouseY;
         Target.FillRectS(x - 4, y - 4, x + 4, y + 4, 0xFFFFFF00u);
     }

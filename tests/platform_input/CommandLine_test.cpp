@@ -87,21 +87,21 @@ TEST(CommandLine, DisplayModeForOneRun) {
     stored.FullScreen = true;
     SetFullScreenForThisRun(false);
     ApplySettingsToGlobals(stored);
-    EXPECT_FALSE(FullScreen);
+    EXPECT_FALSE(Video.FullScreen);
     tSettings saved;
     SettingsFromGlobals(saved);
     EXPECT_TRUE(saved.FullScreen);
-    FullScreen = true; // the player switched to full screen (Alt+Enter, options)
+    Video.FullScreen = true; // the player switched to full screen (Alt+Enter, options)
     SettingsFromGlobals(saved);
     EXPECT_TRUE(saved.FullScreen);
-    FullScreen = false; // and back: that choice is theirs now
+    Video.FullScreen = false; // and back: that choice is theirs now
     SettingsFromGlobals(saved);
     EXPECT_FALSE(saved.FullScreen);
 
     SetFullScreenForThisRun(std::nullopt);
     ApplySettingsToGlobals(stored);
-    EXPECT_TRUE(FullScreen);
-    FullScreen = false;
+    EXPECT_TRUE(Video.FullScreen);
+    Video.FullScreen = false;
     SettingsFromGlobals(saved);
     EXPECT_FALSE(saved.FullScreen);
     ResetGlobals();

@@ -100,12 +100,12 @@ TEST(DisplaySettings, IntegerScalingKeyThatOlderFilesLack) {
     tSettings on;
     on.IntegerScaling = true;
     ApplySettingsToGlobals(on);
-    EXPECT_TRUE(IntegerScaling);
+    EXPECT_TRUE(Video.IntegerScaling);
     tSettings saved;
     SettingsFromGlobals(saved);
     EXPECT_TRUE(saved.IntegerScaling);
     ResetGlobals();
-    EXPECT_FALSE(IntegerScaling);
+    EXPECT_FALSE(Video.IntegerScaling);
 }
 
 } // namespace
@@ -180,7 +180,7 @@ TEST_F(WindowPicture, FullScreenSmoothOrSharp) {
     const tPictureRect smooth = Window->PictureRect();
     EXPECT_TRUE(smooth.W == w || smooth.H == h);
     // Sharp: whole-number steps; the edges of a 1x picture on a larger screen are black.
-    IntegerScaling = true;
+    Video.IntegerScaling = true;
     const tPictureRect sharp = Window->PictureRect();
     EXPECT_EQ(sharp.W % 800, 0);
     EXPECT_EQ(sharp.H % 600, 0);

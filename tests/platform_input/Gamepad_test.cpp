@@ -262,7 +262,7 @@ TEST_F(GamepadTest, KeysAndPadsReachTheInputDeviceThroughTheApplication) {
     tSdlApplication app(*window, queue);
     tStartUpHooks hooks;
     hooks.Log = [](const std::string&) {};
-    FullScreen = false;
+    Video.FullScreen = false;
     TForm1 form(*window, queue, hooks);
     form.FinishLoading();
     form.Game = std::make_unique<FormInput>();

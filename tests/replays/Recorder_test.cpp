@@ -51,7 +51,7 @@ TEST(ReplayRecorder, ALevelPlayedIsWrittenAndPlaysBack) {
     unsetenv("TOLVEK_RECORD_REPLAYS");
     EXPECT_EQ(game.Game().State(), gsMenu);
 
-    const std::filesystem::path folder = std::filesystem::path(DataDirectory) / "replays";
+    const std::filesystem::path folder = std::filesystem::path(Files.DataDirectory) / "replays";
     ASSERT_TRUE(std::filesystem::exists(folder));
     std::filesystem::path file;
     for (const auto& entry : std::filesystem::directory_iterator(folder))

@@ -189,21 +189,21 @@ TEST(SettingsFolder, WhereTheFileLives) {
     TempFolder dir;
     const std::string xdg = dir.File("xdg"), home = dir.File("home"), exe = dir.File("exe");
     FixSettingsFolder(xdg, home, exe);
-    EXPECT_EQ(DataDirectory, xdg + "/Tolvek");
-    EXPECT_EQ(SettingsFileName, xdg + "/Tolvek/TolvekData.cfg");
-    EXPECT_TRUE(fs::is_directory(DataDirectory));
+    EXPECT_EQ(Files.DataDirectory, xdg + "/Tolvek");
+    EXPECT_EQ(Files.SettingsFileName, xdg + "/Tolvek/TolvekData.cfg");
+    EXPECT_TRUE(fs::is_directory(Files.DataDirectory));
 
     FixSettingsFolder("relative/path", home, exe); // not absolute: ignored
-    EXPECT_EQ(DataDirectory, home + "/.config/Tolvek");
-    EXPECT_TRUE(fs::is_directory(DataDirectory));
+    EXPECT_EQ(Files.DataDirectory, home + "/.config/Tolvek");
+    EXPECT_TRUE(fs::is_directory(Files.DataDirectory));
 
     fs::create_directories(exe);
     FixSettingsFolder("", "", exe);
-    EXPECT_EQ(SettingsFileName, exe + "/TolvekData.cfg");
+    EXPECT_EQ(Files.SettingsFileName, exe + "/TolvekData.cfg");
 
     // A folder that cannot be made is not reported.
     FixSettingsFolder("/proc/tolvek-no", "", exe);
-    EXPECT_EQ(DataDirectory, "/proc/tolvek-no/Tolvek");
+    EXPECT_EQ(Files.DataDirectory, "/proc/tolvek-no/Tolvek");
 }
 
 class TuningTest : public ::testing::Test {
@@ -215,9 +215,9 @@ protected:
 TEST_F(TuningTest, KeysAnyCaseValuesLastWins) {
     std::ostringstream log;
     ApplyTuningText("PelicanFlySpeed=0.75\nGRAVITY=0.05\r\ngravity=0.06\nJumpForce =9\nunknown=1\n", log);
-    EXPECT_FLOAT_EQ(PelicanFlySpeed, 0.75f);
-    EXPECT_FLOAT_EQ(Gravity, 0.06f);
-    EXPECT_FLOAT_EQ(JumpForce, 2.0f); // a blank before "=" makes the key unknown
+    EXPECT_FLOAT_EQ(Tuning.PelicanFlySpeed, 0.75f);
+    EXPECT_FLOAT_EQ(Tuning.Gravity, 0.06f);
+    EXPECT_FLOAT_EQ(Tuning.JumpForce, 2.0f); // a blank before "=" makes the key unknown
     EXPECT_TRUE(log.str().empty());
 }
 
@@ -225,19 +225,19 @@ TEST_F(TuningTest, NotANumberIsIgnoredWithOneLine) {
     std::ostringstream log;
     ApplyTuningText(
         "gravity=fast\njumpforce=\nbruteanimspeed=1,5\nplayerwalkspeed=nan\npelicananimspeed=0.2\n", log);
-    EXPECT_FLOAT_EQ(Gravity, 0.045f);
-    EXPECT_FLOAT_EQ(JumpForce, 2.0f);
-    EXPECT_FLOAT_EQ(BruteAnimSpeed, 0.1f);
-    EXPECT_FLOAT_EQ(PlayerWalkSpeed, 1.0f);
-    EXPECT_FLOAT_EQ(PelicanAnimSpeed, 0.2f);
+    EXPECT_FLOAT_EQ(Tuning.Gravity, 0.045f);
+    EXPECT_FLOAT_EQ(Tuning.JumpForce, 2.0f);
+    EXPECT_FLOAT_EQ(Tuning.BruteAnimSpeed, 0.1f);
+    EXPECT_FLOAT_EQ(Tuning.PlayerWalkSpeed, 1.0f);
+    EXPECT_FLOAT_EQ(Tuning.PelicanAnimSpeed, 0.2f);
     const std::string text = log.str();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
     EXPECT_NE(text.find("gravity"), std::string::npos);
 }
 
 TEST_F(TuningTest, FormattedLinesReadBack) {
-    Gravity = 0.0456f;
-    PelicanFlySpeed = 12.5f;
+    Tuning.Gravity = 0.0456f;
+    Tuning.PelicanFlySpeed = 12.5f;
     const std::string lines = FormatTuningLines();
     EXPECT_EQ(lines.substr(0, lines.find('\n')), "Gravity= 0.0456");
     EXPECT_NE(lines.find("\nPelicanFlySpeed=12.5000\n"), std::string::npos);
@@ -245,8 +245,8 @@ TEST_F(TuningTest, FormattedLinesReadBack) {
     ResetTuningValues();
     std::ostringstream log;
     ApplyTuningText(lines, log);
-    EXPECT_FLOAT_EQ(Gravity, 0.0456f);
-    EXPECT_FLOAT_EQ(PelicanFlySpeed, 12.5f);
+    EXPECT_FLOAT_EQ(Tuning.Gravity, 0.0456f);
+    EXPECT_FLOAT_EQ(Tuning.PelicanFlySpeed, 12.5f);
     EXPECT_TRUE(log.str().empty());
 }
 
@@ -254,12 +254,12 @@ TEST_F(TuningTest, FileReadAndSave) {
     TempFolder dir;
     const std::string path = dir.File("Globals.txt");
     EXPECT_FALSE(ReadTuningFile(path));
-    EXPECT_FLOAT_EQ(Gravity, 0.045f);
-    JumpForce = 3.25f;
+    EXPECT_FLOAT_EQ(Tuning.Gravity, 0.045f);
+    Tuning.JumpForce = 3.25f;
     ASSERT_TRUE(SaveTuningFile(path));
     ResetTuningValues();
     EXPECT_TRUE(ReadTuningFile(path));
-    EXPECT_FLOAT_EQ(JumpForce, 3.25f);
+    EXPECT_FLOAT_EQ(Tuning.JumpForce, 3.25f);
 }
 
 } // namespace
@@ -293,7 +293,7 @@ TEST(SettingsFolder, StaleTemporariesOfKilledSavesGoAtStartUp) {
             fs::last_write_time(p, old);
     }
     FixSettingsFolder(dir.Path.string(), "", "");
-    EXPECT_EQ(SettingsFileName, (folder / "TolvekData.cfg").string());
+    EXPECT_EQ(Files.SettingsFileName, (folder / "TolvekData.cfg").string());
     for (const auto& e : entries)
         EXPECT_EQ(fs::exists(folder / e.Name), e.Stays) << e.Name;
 }
@@ -318,8 +318,8 @@ TEST(SettingsFolder, AWriteOverTheFileSizeLimitFailsInsteadOfEndingTheGame) {
         ::setrlimit(RLIMIT_FSIZE, &small);
         ::close(2); // the failure's line is not this test's business
         tSettings s;
-        const bool written = WriteSettingsFile(SettingsFileName, s);
-        ::_exit(!written && SettingsFileName == path ? 0 : 3);
+        const bool written = WriteSettingsFile(Files.SettingsFileName, s);
+        ::_exit(!written && Files.SettingsFileName == path ? 0 : 3);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -107,7 +107,7 @@ TEST_F(FormTest, NothingRunsBeforeLoadingEnds) {
 }
 
 TEST_F(FormTest, RestoringAMinimisedFullScreenReappliesItOnce) {
-    FullScreen = true;
+    Video.FullScreen = true;
     Frame(1000);
     Window.Minimised = true;
     Window.Active = false;
@@ -125,13 +125,13 @@ TEST_F(FormTest, RestoringAMinimisedFullScreenReappliesItOnce) {
 }
 
 TEST_F(FormTest, CursorIsConfinedOnlyDuringPlayWithFocus) {
-    PointerVisible = false;
+    MainWindow.PointerVisible = false;
     Frame(1000);
     EXPECT_EQ(Window.Confined, 1);
-    PointerVisible = true;
+    MainWindow.PointerVisible = true;
     Frame(1010);
     EXPECT_EQ(Window.Confined, 0);
-    PointerVisible = false;
+    MainWindow.PointerVisible = false;
     Window.Active = false;
     Frame(1020);
     EXPECT_EQ(Window.Confined, 0);
@@ -202,36 +202,36 @@ TEST_F(FormTest, EscClosesOnlyOnTitleStartAndExit) {
 }
 
 TEST_F(FormTest, AltEnterTogglesFullScreenOnlyWithAltAlone) {
-    FullScreen = false;
+    Video.FullScreen = false;
     for (int state : {1, 2, 3, 10}) {
         Game->CurrentState = state;
         int key = 13;
         Form->FormKeyDown(key, ssAlt);
-        EXPECT_TRUE(FullScreen);
+        EXPECT_TRUE(Video.FullScreen);
         EXPECT_TRUE(IsFullScreen());
         Form->FormKeyUp(13);
         Form->FormKeyDown(key, ssAlt);
-        EXPECT_FALSE(FullScreen);
+        EXPECT_FALSE(Video.FullScreen);
         EXPECT_FALSE(IsFullScreen());
     }
     int key = 13;
     Form->FormKeyDown(key, ssAlt | ssShift);
-    EXPECT_FALSE(FullScreen);
+    EXPECT_FALSE(Video.FullScreen);
     Form->FormKeyDown(key, 0);
-    EXPECT_FALSE(FullScreen);
+    EXPECT_FALSE(Video.FullScreen);
     EXPECT_EQ(GetMonitorFrequency(), -1);
 }
 
 TEST_F(FormTest, CtrlTogglesActOnEveryKeyDown) {
     int key = 'D';
     Form->FormKeyDown(key, ssCtrl | ssShift);
-    EXPECT_TRUE(ShowDebugInfo);
+    EXPECT_TRUE(MainWindow.ShowDebugInfo);
     key = 'D'; // auto-repeat: another key-down event
     Form->FormKeyDown(key, ssCtrl);
-    EXPECT_FALSE(ShowDebugInfo);
+    EXPECT_FALSE(MainWindow.ShowDebugInfo);
     key = 'D';
     Form->FormKeyDown(key, 0);
-    EXPECT_FALSE(ShowDebugInfo);
+    EXPECT_FALSE(MainWindow.ShowDebugInfo);
     key = 'V';
     Form->FormKeyDown(key, ssCtrl);
     EXPECT_FALSE(WaitForVBlank);
@@ -248,10 +248,10 @@ TEST_F(FormTest, TuningKeysStepAndStopAtTheirFloors) {
         float* Value;
         float Floor;
         int UpKey;
-    } cases[] = {{112, &PlayerAnimSpeed, 0.001f, 113},
-                 {114, &PlayerWalkSpeed, 0.1f, 115},
-                 {116, &JumpForce, 0.1f, 117},
-                 {118, &Gravity, 0.001f, 119}};
+    } cases[] = {{112, &Tuning.PlayerAnimSpeed, 0.001f, 113},
+                 {114, &Tuning.PlayerWalkSpeed, 0.1f, 115},
+                 {116, &Tuning.JumpForce, 0.1f, 117},
+                 {118, &Tuning.Gravity, 0.001f, 119}};
     for (const auto& c : cases) {
         for (int i = 0; i < 100; ++i) {
             int key = c.Key;
@@ -266,7 +266,7 @@ TEST_F(FormTest, TuningKeysStepAndStopAtTheirFloors) {
     ResetTuningValues();
     int key = 113;
     Form->FormKeyDown(key, 0);
-    EXPECT_FLOAT_EQ(PlayerAnimSpeed, 0.101f);
+    EXPECT_FLOAT_EQ(Tuning.PlayerAnimSpeed, 0.101f);
 }
 
 TEST_F(FormTest, AltIsRecordedThenSwallowed) {
@@ -308,8 +308,8 @@ TEST_F(FormTest, TheWindowsOwnKeyCombinationsNeverReachTheScreens) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         InputDevice->Reset();
-        PointerVisible = c.Screens;
-        ShowDebugInfo = false;
+        MainWindow.PointerVisible = c.Screens;
+        MainWindow.ShowDebugInfo = false;
         for (const tKey& k : c.Keys) {
             int key = k.Code;
             if (k.Way == Up)
@@ -325,7 +325,7 @@ TEST_F(FormTest, TheWindowsOwnKeyCombinationsNeverReachTheScreens) {
         EXPECT_EQ(pressed, c.Pressed);
         EXPECT_EQ(InputDevice->AnyKey, c.Pressed.empty() ? 0 : 1);
     }
-    EXPECT_TRUE(ShowDebugInfo); // the last case's Ctrl+D still toggled it
+    EXPECT_TRUE(MainWindow.ShowDebugInfo); // the last case's Ctrl+D still toggled it
 }
 
 TEST_F(FormTest, MouseButtonsBecomeKeyCodes) {
@@ -348,8 +348,8 @@ TEST_F(FormTest, TimerLatchesFramesPerSecond) {
 }
 
 TEST_F(FormTest, DebugOverlayTextAndDrawing) {
-    DataDirectory = "/home/x/.config/Tolvek";
-    DebugString = "42";
+    Files.DataDirectory = "/home/x/.config/Tolvek";
+    MainWindow.DebugString = "42";
     Form->FramesPerSecond = 60;
     const auto lines = Form->DebugOverlayLines(3);
     ASSERT_EQ(lines.size(), 6u);
@@ -362,7 +362,7 @@ TEST_F(FormTest, DebugOverlayTextAndDrawing) {
 
     std::vector<std::pair<int, int>> drawn;
     Form->DebugFont = [&](int x, int y, const std::string&) { drawn.emplace_back(x, y); };
-    ShowDebugInfo = true;
+    MainWindow.ShowDebugInfo = true;
     Frame(1000);
     ASSERT_EQ(drawn.size(), 6u);
     EXPECT_EQ(drawn[0], std::make_pair(20, 20));
@@ -404,7 +404,7 @@ TEST_F(FormTest, AFailedFullScreenSwitchLeavesTheWindow) {
 }
 
 TEST_F(FormTest, MonitorFrequencyInFullScreen) {
-    FullScreen = true;
+    Video.FullScreen = true;
     Form->ApplyDisplayMode();
     EXPECT_EQ(GetMonitorFrequency(), 75);
     ReleaseDirectDraw();
@@ -412,7 +412,7 @@ TEST_F(FormTest, MonitorFrequencyInFullScreen) {
 }
 
 TEST_F(FormTest, PrivateMessagesReachTheForm) {
-    FullScreen = true;
+    Video.FullScreen = true;
     Form->PostMessage(WM_APPLYDISPLAYMODE);
     EXPECT_EQ(Window.FullScreenEntries, 0);
     EXPECT_GE(Queue.DispatchPending(), 1); // the timer may have posted too
@@ -446,7 +446,7 @@ protected:
         };
         h.CreateGame = [this]() -> std::unique_ptr<tGameInterface> {
             Calls.push_back("game");
-            FullScreen = false; // as a settings file with FullScreen=0 would
+            Video.FullScreen = false; // as a settings file with FullScreen=0 would
             return std::make_unique<tFakeGame>();
         };
         h.StartSound = [this] { Calls.push_back("sound"); };
@@ -480,7 +480,7 @@ protected:
 TEST_F(LoadingTest, StagesRunInOrderAndEndInTheFrameRoutine) {
     TForm1 form(Window, Queue, Hooks());
     form.FormCreate();
-    EXPECT_TRUE(FullScreen);
+    EXPECT_TRUE(Video.FullScreen);
     EXPECT_EQ(Calls, (std::vector<std::string>{"mount", "picture", "Start:"}));
     // The bar is not drawn by the creation.
     EXPECT_EQ(form.BackBuffer.Pixel(141, 321), 0xFF000000u);

@@ -16,6 +16,6 @@ inline void ResetGameState() {
 
 /// A test that plays a level without stopping for the help popups of its round or of the letters.
 inline void TurnHelpPopupsOff() {
-    std::fill(std::begin(ShowRoundHelp), std::end(ShowRoundHelp), false);
-    ShowLetterHelp = false;
+    std::fill(std::begin(Help.ShowRoundHelp), std::end(Help.ShowRoundHelp), false);
+    Help.ShowLetterHelp = false;
 }

@@ -13,7 +13,7 @@ std::string PrivateSettings(const std::string& out, bool helpPopups) {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
     FixSettingsFolder(xdg ? xdg : "", home ? home : "", "");
-    const fs::path own = DataDirectory;
+    const fs::path own = Files.DataDirectory;
     tSettings settings;
     if (std::ifstream in(own / "TolvekData.cfg", std::ios::binary); in) {
         std::stringstream text;
