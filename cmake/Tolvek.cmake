@@ -41,6 +41,17 @@ function(tolvek_library name)
   target_link_libraries(tolvek_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# tolvek_unoptimised_test_sources(SOURCES ...): the test's own files (those in the calling folder) are
+# compiled without optimisation. They are most of a tree's compile time and run for a moment; what they
+# test (the libraries, and any unit of src/ or tools/ compiled into a test) keeps the tree's flags.
+function(tolvek_unoptimised_test_sources)
+  foreach(source IN LISTS ARGN)
+    if(NOT IS_ABSOLUTE ${source})
+      set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -O0)
+    endif()
+  endforeach()
+endfunction()
+
 # tolvek_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...])
 # A GoogleTest program run by CTest headless (LABELS: see tests/CMakeLists.txt): SDL's dummy video and audio drivers, a private
 # settings folder, and TOLVEK_TEST_PACKAGE naming the built Media.Plix.
@@ -52,6 +63,7 @@ function(tolvek_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${TOLVEK_WARNINGS})
+  tolvek_unoptimised_test_sources(${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
