@@ -7,7 +7,9 @@
 tSdlPointer::tTracking tSdlPointer::TrackingFor(const char* videoDriver) {
     if (videoDriver && std::strcmp(videoDriver, "x11") == 0)
         return tTracking::Server;
-    if (videoDriver && std::strcmp(videoDriver, "wayland") == 0)
+    // The browser cannot move the cursor either; relative mode there is the page's pointer lock.
+    if (videoDriver &&
+        (std::strcmp(videoDriver, "wayland") == 0 || std::strcmp(videoDriver, "emscripten") == 0))
         return tTracking::Own;
     return tTracking::Sdl;
 }

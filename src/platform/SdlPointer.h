@@ -14,8 +14,9 @@ public:
         Server,
         /// SDL's own position, which a warp updates at once (the headless drivers).
         Sdl,
-        /// Where programs may not warp the cursor (Wayland): the game keeps its own position, follows
-        /// the cursor while it is free and moves by the mouse's relative motion while it is confined.
+        /// Where programs may not warp the cursor (Wayland, the browser): the game keeps its own
+        /// position, follows the cursor while it is free and moves by the mouse's relative motion while
+        /// it is confined (in the browser: the pointer locked to the canvas).
         Own,
     };
     /// The tracking that holds for an SDL video driver.

@@ -12,6 +12,10 @@
 //     click), and what the game's mixer hands the browser is not silence.
 //  5. Settings kept between visits: the music volume moved in the options is in the settings file
 //     when the page is opened again (IndexedDB).
+//  6. The pointer: locked to the canvas once the game hides its own (on the map and in play, where
+//     the mouse's motion steers), free again when the game shows it (Esc: the quit question, or the
+//     menu).
+//  7. The full screen button.
 // Everything is served from 127.0.0.1 by this script; Chromium runs headless.
 //   node tests/web/same-game.js BUILD-WEB DESKTOP-BIN SOURCE-DIR [REPLAY-NAME...]
 const puppeteer = require('puppeteer-core');
@@ -204,6 +208,13 @@ function check(ok, what) {
       await game.keyboard.press('Escape');
       await pause(1500);
       const written = await readSettings(game);
+      await game.click('#fullscreen');
+      let full = false;
+      for (let i = 0; i < 20 && !full; i++) {
+        await pause(100);
+        full = await game.evaluate(() => !!document.fullscreenElement && document.fullscreenElement.contains(Module.canvas));
+      }
+      check(full, 'the full screen button shows the game full screen');
       await game.close();
       const music = (written.match(/MusicVolume=(\d+)/) || [])[1];
       check(music !== undefined && music !== '128', `the options are saved with the music moved (MusicVolume=${music})`);
@@ -211,6 +222,26 @@ function check(ok, what) {
       if (again) {
         const kept = await readSettings(again);
         check(kept === written && kept !== '', 'the settings are there when the page is opened again');
+
+        // Start, then Space through the intro pages until the game hides its pointer (a key lets the
+        // page take it).
+        const lock = () => again.evaluate(() => document.pointerLockElement ? document.pointerLockElement.id : 'none');
+        await again.keyboard.press('Enter');
+        let locked = 'none';
+        for (let i = 0; i < 60 && locked !== 'canvas'; i++) {
+          await pause(700);
+          await again.keyboard.press('Space');
+          await pause(300);
+          locked = await lock();
+        }
+        check(locked === 'canvas', `the pointer is locked to the canvas while the game hides its own (${locked})`);
+        let freed = locked;
+        for (let i = 0; i < 20 && freed !== 'none'; i++) {
+          await again.keyboard.press('Escape');
+          await pause(500);
+          freed = await lock();
+        }
+        check(freed === 'none', `the pointer is free again once the game shows its own (${freed})`);
         await again.close();
       }
     }
