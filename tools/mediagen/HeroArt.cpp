@@ -31,6 +31,7 @@ struct SidePose {
     bool NearArmBack = false; ///< the near arm reaches up behind his head (drawn before it)
     /// The near leg and arm are left out, to be drawn over something in front of him (SideNearLimbs).
     bool NearLimbsApart = false;
+    double NearKnee = 5; ///< how far the near knee bends out of the line from hip to ankle
     /// Drawn in the near hand, in his units, with the origin at the hand.
     std::function<void(cairo_t*)> Held;
 };
@@ -158,7 +159,7 @@ void SideHand(cairo_t* cr, const Palette& pal, Point h, Rgba c) {
 
 /// The near leg alone, in the units SideMonkey draws him in.
 void NearLeg(cairo_t* cr, const Palette& pal, const SidePose& pose) {
-    BentLimb(cr, {3, 0}, Ankle(pose.NearFoot), 5, 9, pal["fur"]);
+    BentLimb(cr, {3, 0}, Ankle(pose.NearFoot), pose.NearKnee, 9, pal["fur"]);
     SideFoot(cr, pal, pose.NearFoot, pal["face"]);
 }
 
@@ -689,7 +690,8 @@ void Riding(cairo_t* cr, const CastPalette& pal, int k) {
     key.Y = -7 + 0.8 * lag;
     // His legs hang astride the bird: the far one behind its body, the near one down its flank in
     // front of the wing, the knee bent forward; his near hand grips the neck in front of him.
-    p.NearFoot = {14, 32};
+    p.NearFoot = {6, 31};
+    p.NearKnee = -8;
     p.FarFoot = {8, 28};
     p.NearHand = {36, 2 - 1.5 * lag};
     p.FarHand = {38, -3 - 1.5 * lag};
