@@ -5,7 +5,8 @@ The graph is what the folders' CMakeLists.txt say: each tolvek_library(NAME ... 
 libraries it names. A file in a folder may include its own folder's headers and those of every folder
 its library reaches through DEPS, nothing else: an include the wrong way up fails, as does a circle
 in the DEPS themselves. The game's executable (add_executable in src/CMakeLists.txt) may include what
-it links.
+it links. SDL's headers belong to platform/ alone, the operating system's to platform/ and
+platform/os/.
 
     check-layers.py [SRC]      (SRC defaults to the src/ beside this script)
 """
@@ -17,6 +18,13 @@ LIBRARY = re.compile(r"tolvek_library\(\s*(\w+)(.*?)\)", re.S)
 EXECUTABLE = re.compile(r"add_executable\(\s*(\w+)\s+([^)]*)\)")
 LINKS = re.compile(r"target_link_libraries\(\s*(\w+)\s+(?:PRIVATE|PUBLIC)?([^)]*)\)")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+SYSTEM_INCLUDE = re.compile(r"^\s*#\s*include\s+<([^>]+)>", re.M)
+# Who may include which system headers: SDL only the SDL layer, the operating system only the
+# platform folders.
+SDL_HEADER = re.compile(r"^SDL2?[/_.]|^SDL$|^emscripten")
+OS_HEADER = re.compile(r"^(unistd|dlfcn|fcntl|pthread|windows|X11/.*|sys/.*)\.h$")
+PLATFORM = {"platform"}
+OS_FOLDERS = {"platform", "platform/os"}
 
 
 def strip_comments(text):
@@ -94,6 +102,13 @@ def main():
             if rel in executables:
                 may = may | {home} | {libs[d][0] for d in reach(executables[rel])}
             text = open(os.path.join(root, f), errors="replace").read()
+            for inc in SYSTEM_INCLUDE.findall(text):
+                line = text[: text.find(f"<{inc}>")].count("\n") + 1
+                if SDL_HEADER.search(inc) and home not in PLATFORM:
+                    errors.append(f"src/{rel}:{line}: includes <{inc}>: SDL and the browser belong to platform/ alone")
+                elif OS_HEADER.search(inc) and home not in OS_FOLDERS:
+                    errors.append(f"src/{rel}:{line}: includes <{inc}>: the operating system is called "
+                                  f"from platform/ and platform/os/ only")
             for inc in INCLUDE.findall(text):
                 if "/" not in inc:
                     continue  # a file beside it or a generated one
