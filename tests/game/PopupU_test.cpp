@@ -4,6 +4,7 @@
 #include "graphics/PallixDib32.h"
 #include "shell/GlobalsU.h"
 #include "sound/MusicU.h"
+#include "support/KeyCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int LeftButton = 1, Enter = 13, Control = 17, Escape = 27, Space = 32, Up = 38, Down = 40;
 constexpr tColor32 PanelColour = 0xFF202020, LightColour = 0xFFFFFF00;
 
 class Popups : public ::testing::Test {
@@ -53,7 +53,7 @@ protected:
     }
     static void ClickAt(tPopup& popup, int x, int y) {
         InputDevice->SetMousePosition(x, y);
-        InputTick({LeftButton});
+        InputTick({VkLeftButton});
         popup.Update();
     }
 
@@ -65,7 +65,7 @@ protected:
 } // namespace
 
 TEST_F(Popups, OpensIn43TicksIgnoringKeysThenAKeyClosesIn43More) {
-    for (int key : {Space, Enter, Escape}) {
+    for (int key : {VkSpace, VkEnter, VkEscape}) {
         tQuitQueryPopup popup;
         popup.SetPosition({400, 260});
         for (int tick = 1; tick <= 43; ++tick) {
@@ -122,7 +122,7 @@ TEST_F(Popups, RoundButtonsAnswerOnlyWhenOpenAndHit) {
     both.AddButton({10, 0}, 6);
     Open(both);
     InputDevice->SetMousePosition(105, 100);
-    InputTick({Space, LeftButton});
+    InputTick({VkSpace, VkLeftButton});
     both.Update();
     EXPECT_EQ(both.Result, 6);
 }
@@ -156,14 +156,14 @@ TEST_F(Popups, RestartQuestionIsAChoiceAndEscLeavesItUnanswered) {
         std::vector<int> Keys;
         int Result, Moves;
     } cases[] = {
-        {{Enter}, 2, 0}, // "continue" is highlighted first
-        {{Space}, 2, 0},
-        {{Control}, 2, 0},
-        {{Down, Enter}, 1, 1},
-        {{Up, Space}, 1, 1}, // two answers: up from the first wraps to the second
-        {{Down, Down, Control}, 2, 2},
-        {{Escape}, PopupNoAnswer, 0},
-        {{Down, Escape}, PopupNoAnswer, 1},
+        {{VkEnter}, 2, 0}, // "continue" is highlighted first
+        {{VkSpace}, 2, 0},
+        {{VkControl}, 2, 0},
+        {{VkDown, VkEnter}, 1, 1},
+        {{VkUp, VkSpace}, 1, 1}, // two answers: up from the first wraps to the second
+        {{VkDown, VkDown, VkControl}, 2, 2},
+        {{VkEscape}, PopupNoAnswer, 0},
+        {{VkDown, VkEscape}, PopupNoAnswer, 1},
     };
     for (const auto& c : cases) {
         tRestartQueryPopup popup;
@@ -203,11 +203,11 @@ TEST_F(Popups, RestartQuestionIsAChoiceAndEscLeavesItUnanswered) {
     EXPECT_EQ(popup.Selection, 1);
     EXPECT_FALSE(lit(200));
     EXPECT_TRUE(lit(251));
-    InputTick({Up}); // keys move it on from there, the mouse standing still
+    InputTick({VkUp}); // keys move it on from there, the mouse standing still
     popup.Update();
     EXPECT_EQ(popup.Selection, 0);
     EXPECT_TRUE(lit(200));
-    InputTick({Enter});
+    InputTick({VkEnter});
     popup.Update();
     EXPECT_EQ(popup.Result, 2);
 }
@@ -296,7 +296,7 @@ TEST_F(Popups, GrabbingAKnobDoesNotMakeItJump) {
     const int knob = popup.SoundKnobX();
     EXPECT_EQ(knob, 200 * 225 / 255 + 312);
     InputDevice->SetMousePosition(knob + 5, 333 - 87);
-    InputDevice->KeyPress(LeftButton);
+    InputDevice->KeyPress(VkLeftButton);
     InputTick();
     popup.Update(); // sliders work while the panel still fades in
     EXPECT_EQ(popup.DragMode, 1);
@@ -319,7 +319,7 @@ TEST_F(Popups, GrabbingAKnobDoesNotMakeItJump) {
     popup.Update();
     EXPECT_EQ(GetSoundVolume(), 255);
 
-    InputDevice->KeyRelease(LeftButton);
+    InputDevice->KeyRelease(VkLeftButton);
     InputTick();
     popup.Update();
     EXPECT_EQ(popup.DragMode, 0);
@@ -334,7 +334,7 @@ TEST_F(Popups, MusicKnobFollowsTheMouseWithinItsTravel) {
     popup.SetPosition({427, 333});
     EXPECT_EQ(popup.MusicKnobX(), 312 + 112); // round(112.5) goes to the even 112
     InputDevice->SetMousePosition(430, 340);
-    InputDevice->KeyPress(LeftButton);
+    InputDevice->KeyPress(VkLeftButton);
     InputTick();
     popup.Update();
     ASSERT_EQ(popup.DragMode, 2);
@@ -349,7 +349,7 @@ TEST_F(Popups, MusicKnobFollowsTheMouseWithinItsTravel) {
         popup.Update();
         EXPECT_FLOAT_EQ(MusicVolume.load(), s.Volume) << s.MouseX;
     }
-    InputDevice->KeyRelease(LeftButton);
+    InputDevice->KeyRelease(VkLeftButton);
     InputTick();
     popup.Update();
     EXPECT_EQ(popup.DragMode, 0);
@@ -384,7 +384,7 @@ TEST_F(Popups, DisplayChoiceTogglesPlaysAndPostsOnlyOnChange) {
     EXPECT_EQ(screen.Pixel(427 - 107, 333 + 62), 0xFF00FF00u);
     EXPECT_EQ(screen.Pixel(popup.SoundKnobX(), 333 - 87), 0xFFFF0000u);
     EXPECT_EQ(screen.Pixel(popup.MusicKnobX(), 333), 0xFFFF0000u);
-    InputTick({Space});
+    InputTick({VkSpace});
     popup.Update();
     for (int i = 0; i < 20; ++i) {
         InputTick();

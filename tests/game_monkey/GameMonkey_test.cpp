@@ -21,6 +21,7 @@
 #include "sound/PallixSound.h"
 
 #include "support/GamePackage.h"
+#include "support/KeyCodes.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -40,8 +41,6 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-constexpr int LeftButton = 1, Enter = 13, Control = 17, Escape = 27, Space = 32, Left = 37, Up = 38,
-              Right = 39, Down = 40;
 constexpr int MaxLives = 99;
 /// A piece playing, one fading in, a few fading out after quick screen changes.
 constexpr int MaxMusicPieces = 8;
@@ -69,11 +68,11 @@ struct tMonkey {
 
     /// One tick's worth of events; Escape is rare (EscapeOdds in 1000) so play goes on.
     void Events(int EscapeOdds) {
-        static const int keys[] = {Left,  Right, Up,  Down,       Space, Control,
-                                   Enter, 'P',   'Z', LeftButton, 'A',   19};
+        static const int keys[] = {VkLeft,  VkRight, VkUp, VkDown,       VkSpace, VkControl,
+                                   VkEnter, 'P',     'Z',  VkLeftButton, 'A',     19};
         if (Pick(1000) < EscapeOdds) {
-            InputDevice->KeyPress(Escape);
-            InputDevice->KeyRelease(Escape);
+            InputDevice->KeyPress(VkEscape);
+            InputDevice->KeyRelease(VkEscape);
         }
         if (Pick(4) == 0) { // a tap
             const int k = keys[Pick(std::size(keys))];
@@ -242,13 +241,13 @@ protected:
             const bool key = s == gsPaused || s == gsIntro1 || s == gsIntro2 || s == gsTheEnd ||
                              s == gsHelp || s == gsOptions;
             if ((escape || key) && i % 100 == 0) {
-                InputDevice->KeyPress(escape ? Escape : Space);
-                InputDevice->KeyRelease(escape ? Escape : Space);
+                InputDevice->KeyPress(escape ? VkEscape : VkSpace);
+                InputDevice->KeyRelease(escape ? VkEscape : VkSpace);
             }
             if (escape && i % 100 == 70) { // the question's yes button
                 InputDevice->SetMousePosition(476, 310);
-                InputDevice->KeyPress(LeftButton);
-                InputDevice->KeyRelease(LeftButton);
+                InputDevice->KeyPress(VkLeftButton);
+                InputDevice->KeyRelease(VkLeftButton);
             }
             Tick();
             if (::testing::Test::HasFatalFailure())
@@ -289,8 +288,8 @@ TEST_P(GameMonkeyLevels, EnteredThroughTheMapAndPlayedAtRandom) {
             // Past the two intro pages with a key each.
             for (int page = 0; page < 2; ++page) {
                 ASSERT_TRUE(RunUntil(page == 0 ? gsIntro1 : gsIntro2, 200));
-                InputDevice->KeyPress(Space);
-                InputDevice->KeyRelease(Space);
+                InputDevice->KeyPress(VkSpace);
+                InputDevice->KeyRelease(VkSpace);
                 Tick();
             }
         }
@@ -358,8 +357,8 @@ TEST_F(GameMonkey, LongSoakKeepsTheHeapFlat) {
         Game->GoToLevel(index);
         for (int i = 0; i < 1500 && Game->State() != gsPlay; ++i) {
             if (i % 100 == 99) { // past the intro pages
-                InputDevice->KeyPress(Space);
-                InputDevice->KeyRelease(Space);
+                InputDevice->KeyPress(VkSpace);
+                InputDevice->KeyRelease(VkSpace);
             }
             Tick();
         }

@@ -23,6 +23,7 @@
 #include "ui/PopupU.h"
 
 #include "support/GamePackage.h"
+#include "support/KeyCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +42,6 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 namespace {
-
-constexpr int LeftButton = 1, Enter = 13, Escape = 27, Space = 32, Up = 38, Down = 40, KeyA = 'A', KeyP = 'P',
-              KeyZ = 'Z';
 
 bool PackageReady = false;
 
@@ -136,7 +134,7 @@ protected:
     void KillHero() {
         tLevel& level = *Game->Level;
         for (int i = 0; i < 2000 && !(level.Player && level.Player->IsActive()); ++i)
-            Tick({Space});
+            Tick({VkSpace});
         ASSERT_TRUE(level.Player && level.Player->IsActive());
         auto fire = std::make_unique<tFireBall>();
         fire->X = level.Player->X;
@@ -227,9 +225,9 @@ TEST_F(GameScreens, MenuSlidesInClippedToItsPanelThenShowsHitRectanglesWithZ) {
     EXPECT_GT(DifferingPixels(menu, start), 0);
     EXPECT_GT(DifferingPixels(menu, {200, 0, 600, 150}), 0); // the logo arrived
     // Z held: the four hit rectangles as white outlines.
-    InputDevice->KeyPress(KeyZ);
+    InputDevice->KeyPress(VkZ);
     Tick();
-    InputDevice->KeyRelease(KeyZ);
+    InputDevice->KeyRelease(VkZ);
     for (int i = 0; i < 4; ++i) {
         const tRect bounds = Game->MenuItems[i]->GetCurrentFrame()->GetBounds(427, MenuItemY[i]);
         // The selected item's sparkles glow over its outline: white, or all but white under their glow.
@@ -243,15 +241,15 @@ TEST_F(GameScreens, MenuSlidesInClippedToItsPanelThenShowsHitRectanglesWithZ) {
 TEST_F(GameScreens, ArrowsWrapAndMoveTheCursorToTheItem) {
     ToMenu();
     EXPECT_EQ(Game->MenuSelection, 0);
-    Tick({Up});
+    Tick({VkUp});
     EXPECT_EQ(Game->MenuSelection, 3);
     EXPECT_EQ(InputDevice->MouseX, 427);
     EXPECT_EQ(InputDevice->MouseY, 411);
-    Tick({Down});
+    Tick({VkDown});
     EXPECT_EQ(Game->MenuSelection, 0);
     EXPECT_EQ(InputDevice->MouseY, 256);
-    Tick({Down});
-    Tick({Down});
+    Tick({VkDown});
+    Tick({VkDown});
     EXPECT_EQ(Game->MenuSelection, 2);
     EXPECT_EQ(InputDevice->MouseY, 373);
     EXPECT_EQ(Game->State(), gsMenu);
@@ -280,7 +278,7 @@ TEST_F(GameScreens, TheMouseSelectsByHitRectangleAndAClickAnywhereActs) {
     Tick();
     EXPECT_EQ(Game->MenuSelection, 1);
     pointer.Cursor = {20, 20}; // far away: the click still acts on "Help"
-    Tick({LeftButton});
+    Tick({VkLeftButton});
     InputDevice->SetWindow(nullptr);
     EXPECT_EQ(Game->State(), gsHelp);
     EXPECT_EQ(Game->HelpPage, 1);
@@ -288,19 +286,19 @@ TEST_F(GameScreens, TheMouseSelectsByHitRectangleAndAClickAnywhereActs) {
 
 TEST_F(GameScreens, HelpShowsTwoPagesThenTheMenuAgainWithoutSlidingIn) {
     ToMenu();
-    Tick({Down});
+    Tick({VkDown});
     const int menuTicks = Game->MenuTicks;
-    Tick({Enter});
+    Tick({VkEnter});
     ASSERT_EQ(Game->State(), gsHelp);
     ASSERT_TRUE(Game->Popup);
     EXPECT_TRUE(MainWindow.PointerVisible);
-    AnswerPopupWithKey(Space);
+    AnswerPopupWithKey(VkSpace);
     while (Game->HelpPage == 1 && Game->MenuTicks < 1000)
         Tick();
     EXPECT_EQ(Game->HelpPage, 2);
     ASSERT_TRUE(Game->Popup);
     EXPECT_EQ(Game->Popup->Phase, PopupOpening);
-    AnswerPopupWithKey(Enter);
+    AnswerPopupWithKey(VkEnter);
     EXPECT_EQ(RunUntil(gsMenu, 100), 43);
     EXPECT_FALSE(Game->Popup);
     EXPECT_EQ(Game->MenuTicks, menuTicks + 1); // kept: the menu does not slide in again
@@ -308,13 +306,13 @@ TEST_F(GameScreens, HelpShowsTwoPagesThenTheMenuAgainWithoutSlidingIn) {
 
 TEST_F(GameScreens, OptionsCloseBackToTheMenuAndSaveTheSettings) {
     ToMenu();
-    Tick({Down});
-    Tick({Down});
-    Tick({Enter});
+    Tick({VkDown});
+    Tick({VkDown});
+    Tick({VkEnter});
     ASSERT_EQ(Game->State(), gsOptions);
     Game->FlushSettings(); // a save in flight would land later
     EXPECT_FALSE(std::filesystem::exists(Settings));
-    AnswerPopupWithKey(Space);
+    AnswerPopupWithKey(VkSpace);
     ASSERT_GT(RunUntil(gsMenu, 100), 0);
     EXPECT_FALSE(Game->Popup);
     Game->FlushSettings();
@@ -323,8 +321,8 @@ TEST_F(GameScreens, OptionsCloseBackToTheMenuAndSaveTheSettings) {
 
 TEST_F(GameScreens, QuitBlursOutToTheExit) {
     ToMenu();
-    Tick({Up});
-    Tick({Space});
+    Tick({VkUp});
+    Tick({VkSpace});
     EXPECT_EQ(Game->State(), gsFade);
     EXPECT_FALSE(Game->CanClose());
     EXPECT_EQ(RunUntil(gsExit, 100), 32);
@@ -334,7 +332,7 @@ TEST_F(GameScreens, QuitBlursOutToTheExit) {
 
 TEST_F(GameScreens, StartWithNothingCompletedShowsTheIntroPagesThenTheMapAndTheFall) {
     ToMenu();
-    Tick({Enter});
+    Tick({VkEnter});
     ASSERT_EQ(Game->State(), gsFade);
     EXPECT_EQ(Game->FadeTarget, gsIntro1);
     EXPECT_EQ(Game->FadeKind, 1);
@@ -342,12 +340,12 @@ TEST_F(GameScreens, StartWithNothingCompletedShowsTheIntroPagesThenTheMapAndTheF
     // A reveal lasts 127 ticks, one tick a frame or all in one frame alike.
     EXPECT_EQ(RunUntil(gsIntro1, 200), 127);
     EXPECT_TRUE(MainWindow.PointerVisible);
-    Tick({Space});
+    Tick({VkSpace});
     EXPECT_EQ(Game->FadeTarget, gsIntro2);
     for (int i = 0; i < 127; ++i)
         Tick({}, 126 - i);
     EXPECT_EQ(Game->State(), gsIntro2);
-    Tick({LeftButton});
+    Tick({VkLeftButton});
     EXPECT_EQ(Game->FadeTarget, gsMap);
     ASSERT_GT(RunUntil(gsMap, 200), 0);
     EXPECT_FALSE(MainWindow.PointerVisible);
@@ -365,14 +363,14 @@ TEST_F(GameScreens, StartWithNothingCompletedShowsTheIntroPagesThenTheMapAndTheF
 TEST_F(GameScreens, ContinuingAfterLevelFiveWalksTheMapToLevelSix) {
     MakeGame("LastCompletedLevel=4\r\n");
     ASSERT_GT(RunUntil(gsMenu), 0);
-    Tick({Enter});
+    Tick({VkEnter});
     EXPECT_EQ(Game->FadeTarget, gsContinueQuery);
     ASSERT_GT(RunUntil(gsContinueQuery, 200), 0);
     ASSERT_TRUE(Game->Popup);
     InputDevice->SetMousePosition(400, 200); // the "continue" button
     for (int i = 0; i < 43; ++i)
         Tick();
-    Tick({LeftButton});
+    Tick({VkLeftButton});
     EXPECT_EQ(RunUntil(gsMap, 100), 43); // straight on: the map shows already
     EXPECT_EQ(Game->LevelIndex, 5);
     EXPECT_FALSE(Game->Popup);
@@ -393,9 +391,9 @@ TEST_F(GameScreens, ContinuingWithEveryLevelDoneShowsTheClosingScreen) {
     MakeGame("LastCompletedLevel=29\r\n");
     EXPECT_EQ(Game->LastCompletedLevel, 29);
     ASSERT_GT(RunUntil(gsMenu), 0);
-    Tick({Enter});
+    Tick({VkEnter});
     ASSERT_GT(RunUntil(gsContinueQuery, 200), 0);
-    AnswerPopupWithKey(Enter); // "continue" is highlighted first
+    AnswerPopupWithKey(VkEnter); // "continue" is highlighted first
     ASSERT_GT(RunUntil(gsTheEnd, 400), 0);
     EXPECT_EQ(Game->LevelIndex, 29);
     for (int i = 0; i < 200; ++i)
@@ -409,16 +407,16 @@ TEST_F(GameScreens, TheContinueQuestionIsAChoiceAndEscLeavesEverythingAsItWas) {
         int Then; // the state the answer leads to
         int LevelIndex, InMemory;
     } cases[] = {
-        {{Enter}, gsMap, 5, 4},
-        {{Down, Space}, gsIntro1, 0, 0},
-        {{Escape}, gsMenu, -1, 4},
-        {{Down, Escape}, gsMenu, -1, 4},
+        {{VkEnter}, gsMap, 5, 4},
+        {{VkDown, VkSpace}, gsIntro1, 0, 0},
+        {{VkEscape}, gsMenu, -1, 4},
+        {{VkDown, VkEscape}, gsMenu, -1, 4},
     };
     for (const auto& c : cases) {
         MakeGame("LastCompletedLevel=4\r\n");
         std::filesystem::remove(Settings);
         ASSERT_GT(RunUntil(gsMenu), 0);
-        Tick({Enter});
+        Tick({VkEnter});
         ASSERT_GT(RunUntil(gsContinueQuery, 200), 0);
         for (int i = 0; i < 43; ++i)
             Tick();
@@ -441,28 +439,28 @@ TEST_F(GameScreens, TheContinueQuestionIsAChoiceAndEscLeavesEverythingAsItWas) {
 TEST_F(GameScreens, StartingAgainKeepsTheSavedProgressUntilALevelIsCompleted) {
     MakeGame("LastCompletedLevel=4\r\n");
     ASSERT_GT(RunUntil(gsMenu), 0);
-    Tick({Enter});
+    Tick({VkEnter});
     ASSERT_GT(RunUntil(gsContinueQuery, 200), 0);
     for (int i = 0; i < 43; ++i)
         Tick();
-    Tick({Down});
-    Tick({Enter});
+    Tick({VkDown});
+    Tick({VkEnter});
     ASSERT_GT(RunUntil(gsIntro1, 300), 0);
     EXPECT_EQ(Game->LastCompletedLevel, 0);
     // Back on the title, the options are opened and closed: they save, and the old progress stays.
     Game->FadeTo(gsMenu, 0);
     ASSERT_GT(RunUntil(gsMenu, 100), 0);
     Game->MenuSelection = 2;
-    Tick({Enter});
+    Tick({VkEnter});
     ASSERT_EQ(Game->State(), gsOptions);
-    AnswerPopupWithKey(Space);
+    AnswerPopupWithKey(VkSpace);
     ASSERT_GT(RunUntil(gsMenu, 100), 0);
     EXPECT_EQ(SettingsOnDisk(*Game).LastCompletedLevel, 4);
     // The first level of the new game completed: now the file says so.
     Progress.Lives = 3;
     Play(0);
     Game->Level->Completed = true;
-    Tick({Space});
+    Tick({VkSpace});
     EXPECT_EQ(SettingsOnDisk(*Game).LastCompletedLevel, 0);
 }
 
@@ -479,7 +477,7 @@ TEST_F(GameScreens, PauseTakesEffectAtOnceAndTheLevelStillRunsThatTick) {
     Progress.Lives = 3;
     Play(0);
     const int before = Game->Level->Ticks;
-    Tick({KeyP});
+    Tick({VkP});
     EXPECT_EQ(Game->State(), gsPaused);
     EXPECT_EQ(Game->PausedState, gsPlay);
     EXPECT_EQ(Game->Level->Ticks, before + 1);
@@ -488,7 +486,7 @@ TEST_F(GameScreens, PauseTakesEffectAtOnceAndTheLevelStillRunsThatTick) {
     Tick();
     EXPECT_EQ(Game->Level->Ticks, before + 1);
     EXPECT_EQ(Game->State(), gsPaused);
-    Tick({Space});
+    Tick({VkSpace});
     EXPECT_EQ(Game->State(), gsPlay);
 }
 
@@ -498,17 +496,17 @@ TEST_F(GameScreens, ACompletedLevelWithAllLettersLeadsToTheBonusGame) {
     Play(2);
     Progress.LettersCollected = AllLetters;
     Game->Level->Completed = true;
-    Tick({Space});
+    Tick({VkSpace});
     EXPECT_EQ(Game->LastCompletedLevel, 2);
     EXPECT_EQ(SettingsOnDisk(*Game).LastCompletedLevel, 2);
     EXPECT_TRUE(Progress.LettersCollected.IsEmpty());
     EXPECT_EQ(Game->FadeTarget, gsMiniGame);
     ASSERT_GT(RunUntil(gsMiniGame, 200), 0);
     // Pausing the bonus game and a key resume it.
-    Tick({KeyP});
+    Tick({VkP});
     EXPECT_EQ(Game->State(), gsPaused);
     EXPECT_EQ(Game->PausedState, gsMiniGame);
-    Tick({Enter});
+    Tick({VkEnter});
     EXPECT_EQ(Game->State(), gsMiniGame);
     // A quit confirmed in the bonus game's question returns to the title; when it is done instead,
     // the map leads on to the next level.
@@ -532,7 +530,7 @@ TEST_F(GameScreens, ACompletedLevelWithFewerLettersLeadsToTheMapAndKeepsThem) {
     Game->Level->Completed = true;
     Tick(); // no key: nothing happens yet
     EXPECT_EQ(Game->State(), gsPlay);
-    Tick({Space});
+    Tick({VkSpace});
     EXPECT_EQ(Game->FadeTarget, gsMap);
     EXPECT_EQ(Game->LevelIndex, 1);
     EXPECT_EQ(Progress.LettersCollected, tLetterSet{0x1F});
@@ -558,14 +556,14 @@ TEST_F(GameScreens, AfterTheLastLevelTheWholeMapThenTheTitleAndTheProgressStarts
     Progress.Lives = 3;
     Play(29);
     Game->Level->Completed = true;
-    Tick({Space});
+    Tick({VkSpace});
     EXPECT_EQ(SettingsOnDisk(*Game).LastCompletedLevel, 29);
     EXPECT_EQ(Game->FadeTarget, gsTheEnd);
     ASSERT_GT(RunUntil(gsTheEnd, 200), 0);
     for (int i = 0; i < 100; ++i)
         Tick();
     EXPECT_EQ(Game->State(), gsTheEnd);
-    Tick({Space});
+    Tick({VkSpace});
     EXPECT_EQ(Game->FadeTarget, gsMenu);
     EXPECT_EQ(Game->LastCompletedLevel, 0);
     EXPECT_EQ(SettingsOnDisk(*Game).LastCompletedLevel, 0);
@@ -616,7 +614,7 @@ TEST_F(GameScreens, PausedShowsTheBlurredSnapshotAndTheWord) {
     ToMenu();
     Progress.Lives = 3;
     Play(0);
-    Tick({KeyP});
+    Tick({VkP});
     ASSERT_EQ(Game->State(), gsPaused);
     const tBitmap32 snapshot = *Game->Snapshot;
     // Away from the word (and from the pointer in the corner, shown for the level's help popup).
@@ -707,7 +705,7 @@ TEST_F(GameScreens, PressAnyKeyShowsExactlyWhileAKeyIsTakenAndAnyKeyIsOne) {
             }
             firstPrompt = taken = -1;
             for (int t = 0; t < 1200 && taken < 0; ++t) {
-                Tick(keys ? std::initializer_list<int>{KeyA} : std::initializer_list<int>{});
+                Tick(keys ? std::initializer_list<int>{'A'} : std::initializer_list<int>{});
                 const bool left =
                     c.Win ? Game->State() != gsPlay
                           : (c.Lives > 1 ? Game->Level->Player->State != psDead : Game->State() != gsPlay);
@@ -748,7 +746,7 @@ TEST_F(GameScreens, AGameOverThroughARealDeathReturnsToTheTitleOnAKey) {
     }
     ASSERT_TRUE(Game->Level->IsOver());
     EXPECT_EQ(Game->State(), gsPlay); // it waits for the key
-    Tick({Enter});
+    Tick({VkEnter});
     EXPECT_EQ(Game->State(), gsFade);
     EXPECT_EQ(Game->FadeKind, 0);
     ASSERT_GT(RunUntil(gsMenu, 100), 0);
@@ -811,7 +809,7 @@ TEST_F(GameScreens, MusicCuesTitleAgainBonusAndFadesIntoALevel) {
     Play(1);
     Progress.LettersCollected = AllLetters;
     Game->Level->Completed = true;
-    Tick({Space});
+    Tick({VkSpace});
     ASSERT_EQ(Game->FadeTarget, gsMiniGame);
     EXPECT_EQ(PiecesOf(BonusMusicFile, &mode), 1);
     EXPECT_EQ(mode, tMusic::mdFadingIn);
@@ -823,19 +821,19 @@ TEST_F(GameScreens, ClosingTheOptionsSavesTheChosenVolumesAndDisplay) {
     MusicVolume = 0.5f;
     Video.FullScreen = true;
     Game->MenuSelection = 2;
-    Tick({Enter});
+    Tick({VkEnter});
     ASSERT_EQ(Game->State(), gsOptions);
     // The windowed choice, then each knob dragged to a new place.
     InputDevice->SetMousePosition(427 - 128 + 5, 333 + 46 + 5);
-    Tick({LeftButton});
+    Tick({VkLeftButton});
     EXPECT_FALSE(Video.FullScreen);
     auto drag = [&](int fromX, int y, int toX) {
         InputDevice->SetMousePosition(fromX, y);
-        InputDevice->KeyPress(LeftButton);
+        InputDevice->KeyPress(VkLeftButton);
         Tick();
         InputDevice->SetMousePosition(toX, y);
         Tick();
-        InputDevice->KeyRelease(LeftButton);
+        InputDevice->KeyRelease(VkLeftButton);
         Tick();
     };
     drag(312 + 225, 333 - 87, 312 + 112); // sound: 255 to 112 * 255 / 225 = 126
@@ -844,7 +842,7 @@ TEST_F(GameScreens, ClosingTheOptionsSavesTheChosenVolumesAndDisplay) {
     EXPECT_FLOAT_EQ(MusicVolume.load(), 0.2f);
     Game->FlushSettings();                           // a save in flight would land later
     EXPECT_FALSE(std::filesystem::exists(Settings)); // saved when the panel closes, not before
-    AnswerPopupWithKey(Space);
+    AnswerPopupWithKey(VkSpace);
     ASSERT_GT(RunUntil(gsMenu, 100), 0);
     const tSettings saved = SettingsOnDisk(*Game);
     EXPECT_FALSE(saved.FullScreen);
@@ -863,10 +861,13 @@ TEST_F(GameScreens, ALevelThatCannotStartShowsWhyOnceAndAnyKeyLeadsToTheTitle) {
         std::string Named;              // what the message must name besides the level
         int Key;
     } cases[] = {
-        {"missing background", {"Background=Media/Levels/Level-31.jpg"}, "Media/Levels/Level-31.jpg", Escape},
-        {"zero-byte prop", {"Image=" + empty.string(), "Matrix=(1,0,0,0,1,0)"}, "EmptyProp.png", Enter},
-        {"entity line nan", {"Sentry=nan,nan"}, "Sentry=nan,nan", Space},
-        {"empty file name", {"Image=", "Matrix=(1,0,0,0,1,0)"}, "Image=", KeyA},
+        {"missing background",
+         {"Background=Media/Levels/Level-31.jpg"},
+         "Media/Levels/Level-31.jpg",
+         VkEscape},
+        {"zero-byte prop", {"Image=" + empty.string(), "Matrix=(1,0,0,0,1,0)"}, "EmptyProp.png", VkEnter},
+        {"entity line nan", {"Sentry=nan,nan"}, "Sentry=nan,nan", VkSpace},
+        {"empty file name", {"Image=", "Matrix=(1,0,0,0,1,0)"}, "Image=", 'A'},
     };
     for (const tCase& c : cases) {
         MakeGame();
@@ -924,7 +925,7 @@ TEST_F(GameScreens, MessagesWaitWhileAPopupIsOpenAndFadeInAsItLeaves) {
     ASSERT_EQ(Game->Level->Popup->Phase, PopupOpen);
     EXPECT_EQ(IncomingPos.X, 1000.0f); // "Get ready!" has not come in behind the panel
     // Halfway through the panel's fade-out, nothing of the message is drawn where it will settle.
-    Tick({Enter});
+    Tick({VkEnter});
     ASSERT_TRUE(Game->Level->Popup);
     for (int i = 0; i < 50 && Game->Level->Popup && Game->Level->Popup->Visibility > 0.5f; ++i)
         Tick();

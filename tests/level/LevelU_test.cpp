@@ -4,6 +4,7 @@
 #include "level/LevelPicturesAhead.h"
 #include "levelsets/ImageConstructorU.h"
 #include "resources/Persistent.h"
+#include "support/KeyCodes.h"
 #include "ui/PopupU.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,6 @@
 #include <fstream>
 
 namespace {
-
-constexpr int KeyLeftButton = 1;
-constexpr int KeyControl = 17;
-constexpr int KeyEscape = 27;
-constexpr int KeySpace = 32;
 
 // The attribute map -----------------------------------------------------------------------------------
 
@@ -358,7 +354,7 @@ TEST_F(LevelTest, AHelpPopupLetsTheLevelRunForItsFirstHundredTicksThenHoldsItSti
     EXPECT_EQ(Level->Ticks, 150);
     EXPECT_EQ(Level->Popup->Phase, PopupOpen);
     // A key closes it with result 1: the help comes again next time.
-    Tick({KeySpace});
+    Tick({VkSpace});
     while (Level->Popup != nullptr) {
         Tick();
     }
@@ -374,7 +370,7 @@ TEST_F(LevelTest, HelpPopupAnsweredWithTwoIsNotShownAgain) {
     Start(ltBossRound, {});
     Ticks(150);
     InputDevice->SetMousePosition(400 - 138, 260 + 66);
-    Tick({KeyLeftButton});
+    Tick({VkLeftButton});
     EXPECT_EQ(Level->Popup->Result, 2);
     while (Level->Popup != nullptr) {
         Tick();
@@ -388,7 +384,7 @@ TEST_F(LevelTest, ClosingTheLetterHelpClearsItsFlag) {
     Level->SpellHelpOpen = true;
     Help.ShowLetterHelp = true;
     Ticks(150);
-    Tick({KeySpace});
+    Tick({VkSpace});
     while (Level->Popup != nullptr) {
         Tick();
     }
@@ -399,21 +395,21 @@ TEST_F(LevelTest, ClosingTheLetterHelpClearsItsFlag) {
 TEST_F(LevelTest, EscapeAsksWhetherToQuitAndTwoQuits) {
     Progress.Lives = 3;
     Start(ltBananaRound, {});
-    Tick({KeyEscape});
+    Tick({VkEscape});
     ASSERT_NE(dynamic_cast<tQuitQueryPopup*>(Level->Popup.get()), nullptr);
     EXPECT_EQ(Level->Popup->Position, (tPoint{400, 260}));
     // Staying (a key gives result 1) leaves the level running.
     Ticks(150);
-    Tick({KeySpace});
+    Tick({VkSpace});
     while (Level->Popup != nullptr) {
         Tick();
     }
     EXPECT_FALSE(Level->QuitRequested);
     EXPECT_FALSE(Level->IsOver());
-    Tick({KeyEscape});
+    Tick({VkEscape});
     Ticks(60);
     InputDevice->SetMousePosition(400 + 76, 260 + 50);
-    Tick({KeyLeftButton});
+    Tick({VkLeftButton});
     while (Level->Popup != nullptr) {
         Tick();
     }
@@ -444,12 +440,12 @@ TEST_F(LevelTest, DeathWithoutLivesIsOverAfter300Ticks) {
     EXPECT_TRUE(Level->IsOver());
     EXPECT_FALSE(Level->Completed);
     // No restart without lives.
-    Tick({KeySpace});
+    Tick({VkSpace});
     EXPECT_EQ(Level->Ticks, 302);
 }
 
 TEST_F(LevelTest, DeathWithLivesLeftRestartsOnCtrlSpaceOrClickOnceTheDeathIsOver) {
-    for (int key : {KeyControl, KeySpace, KeyLeftButton}) {
+    for (int key : {VkControl, VkSpace, VkLeftButton}) {
         Progress.Lives = 2;
         Start(ltBananaRound, {}, true);
         Ticks(5);

@@ -19,6 +19,7 @@
 #include "sound/PallixSound.h"
 #include "support/GamePackage.h"
 #include "support/GameState.h"
+#include "support/KeyCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -63,9 +64,6 @@ protected:
     }
 };
 
-constexpr int KeySpace = 32;
-constexpr int KeyLeft = 37;
-constexpr int KeyRight = 39;
 constexpr int FloorY = 500;
 
 /// Scripted play in a painted level: one floor, the real hero steered through the input device.
@@ -187,8 +185,8 @@ TEST_F(CreatureReplay, APelicanCarriesTheHeroUntilHeJumpsOff) {
     EXPECT_FLOAT_EQ(Hero().X, heroX); // neither moved nor drawn while riding
     EXPECT_FLOAT_EQ(Hero().Y, heroY);
     EXPECT_EQ(pelican->Animation->Name(), "TolvekFlyRight");
-    InputDevice->KeyPress(KeySpace);
-    InputDevice->KeyRelease(KeySpace);
+    InputDevice->KeyPress(VkSpace);
+    InputDevice->KeyRelease(VkSpace);
     Tick();
     EXPECT_EQ(Hero().Carrier, nullptr);
     EXPECT_EQ(Hero().State, psJump);
@@ -232,17 +230,17 @@ TEST_F(CreatureReplay, AChickFollowsTheHeroRepeatsHisJumpAndIsRescuedAtTheBalloo
     Start({"Chick=300,500"});
     tChick* chick = First<tChick>();
     ASSERT_NE(chick, nullptr);
-    InputDevice->KeyPress(KeyRight);
+    InputDevice->KeyPress(VkRight);
     ASSERT_TRUE(TickUntil([&] { return chick->Following; }, 1000));
-    InputDevice->KeyRelease(KeyRight);
+    InputDevice->KeyRelease(VkRight);
     EXPECT_EQ(chick->Leader, Level->Player);
     EXPECT_EQ(Level->ChainTail, chick);
 
     // Back to the balloon, with a jump on the way.
-    InputDevice->KeyPress(KeyLeft);
+    InputDevice->KeyPress(VkLeft);
     Tick(40);
-    InputDevice->KeyPress(KeySpace);
-    InputDevice->KeyRelease(KeySpace);
+    InputDevice->KeyPress(VkSpace);
+    InputDevice->KeyRelease(VkSpace);
     bool pending = false, jumped = false;
     float chickTop = FloorY;
     ASSERT_TRUE(TickUntil(
@@ -319,13 +317,13 @@ TEST_F(CreatureReplay, AChainOfThreeChicksFollowsEveryJumpOntoALedgeAndIsDeliver
 
     // A jump; then the whole chain repeats it and stands again.
     auto jump = [&] {
-        tap(KeySpace);
+        tap(VkSpace);
         ASSERT_TRUE(until([&] { return !Hero().OnFloor; }, 10));
     };
 
-    InputDevice->KeyPress(KeyRight);
+    InputDevice->KeyPress(VkRight);
     ASSERT_TRUE(until([&] { return chained() == 3; }, 1000));
-    InputDevice->KeyRelease(KeyRight);
+    InputDevice->KeyRelease(VkRight);
     gathered = true;
     ASSERT_TRUE(settle());
     // Two jumps on the floor.
@@ -335,11 +333,11 @@ TEST_F(CreatureReplay, AChainOfThreeChicksFollowsEveryJumpOntoALedgeAndIsDeliver
     }
     // Up onto the ledge and two jumps there.
     ASSERT_LT(Hero().X, 570);
-    InputDevice->KeyPress(KeyRight);
+    InputDevice->KeyPress(VkRight);
     ASSERT_TRUE(until([&] { return Hero().X > 570; }, 400));
     jump();
     until([] { return false; }, 60);
-    InputDevice->KeyRelease(KeyRight);
+    InputDevice->KeyRelease(VkRight);
     ASSERT_TRUE(settle());
     EXPECT_NEAR(Hero().Y, FloorY - 30, 1.0);
     for (tChick* c : chicks) {
@@ -350,9 +348,9 @@ TEST_F(CreatureReplay, AChainOfThreeChicksFollowsEveryJumpOntoALedgeAndIsDeliver
         ASSERT_TRUE(settle());
     }
     // Down and home to the balloon: all three arrive in the one chain.
-    InputDevice->KeyPress(KeyLeft);
+    InputDevice->KeyPress(VkLeft);
     until([&] { return Level->ChicksRescued == 3; }, 4000);
-    InputDevice->KeyRelease(KeyLeft);
+    InputDevice->KeyRelease(VkLeft);
     EXPECT_EQ(dropOuts, 0);
     EXPECT_EQ(Level->ChicksRescued, 3);
     EXPECT_EQ(Progress.Score, 50 + 100 + 150);

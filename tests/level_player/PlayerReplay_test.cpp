@@ -20,6 +20,7 @@
 #include "sound/PallixSound.h"
 #include "support/GamePackage.h"
 #include "support/GameState.h"
+#include "support/KeyCodes.h"
 #include "ui/MessageOverlayU.h"
 
 #include <gtest/gtest.h>
@@ -34,13 +35,6 @@
 #include <string>
 
 namespace {
-
-constexpr int KeyLeftButton = 1;
-constexpr int KeySpace = 32;
-constexpr int KeyLeft = 37;
-constexpr int KeyUp = 38;
-constexpr int KeyRight = 39;
-constexpr int KeyDown = 40;
 
 constexpr tColor32 Empty = 0xFF000000;
 constexpr tColor32 Solid = 0xFFFFFFFF;
@@ -226,7 +220,7 @@ TEST_F(HeroReplay, RidesTheBalloonInIgnoresJumpAndJumpsOutWhenItLands) {
     EXPECT_EQ(Hero().Depth, 110);
     int ticks = 0;
     while (Hero().State == psInBalloon && ticks < 5000) {
-        Tap(KeySpace);
+        Tap(VkSpace);
         Tick();
         ++ticks;
         if (Hero().State == psInBalloon) {
@@ -253,7 +247,7 @@ TEST_F(HeroReplay, WalkingReachesAboutOnePixelPerTickAndStopsOnANeutralFrame) {
     StandOnFloor();
     Teleport(700);
     ASSERT_EQ(Hero().Facing, -1);
-    Hold(KeyLeft);
+    Hold(VkLeft);
     Tick();
     EXPECT_EQ(Hero().State, psWalk);
     Tick(9);
@@ -262,7 +256,7 @@ TEST_F(HeroReplay, WalkingReachesAboutOnePixelPerTickAndStopsOnANeutralFrame) {
     Tick(290);
     EXPECT_NEAR(Hero().VX, -1.0, 0.001);
     EXPECT_EQ(Hero().Animation->Name(), "TolvekWalkLeft");
-    Release(KeyLeft);
+    Release(VkLeft);
     float cycle = 0;
     for (int i = 0; i < 100 && Hero().State == psWalk; ++i) {
         cycle = Hero().Animation->Animationposition();
@@ -278,7 +272,7 @@ TEST_F(HeroReplay, WalkingReachesAboutOnePixelPerTickAndStopsOnANeutralFrame) {
 TEST_F(HeroReplay, PushingSomethingHalvesTheWalkAccelerationForNineTicks) {
     StandOnFloor();
     Teleport(700);
-    Hold(KeyLeft);
+    Hold(VkLeft);
     Hero().ResetKick(); // as a fruit or bomb does when pushed
     Tick();
     EXPECT_NEAR(Hero().VX, -Tuning.PlayerWalkSpeed / 2 * 0.03, 1e-6);
@@ -309,9 +303,9 @@ TEST_P(HeroJumpHeight, RisesAsTheTuningSays) {
     Tuning.Gravity = c.Fall;
     const float y0 = Hero().Y;
     if (c.HoldJump) {
-        Hold(KeySpace);
+        Hold(VkSpace);
     } else {
-        Tap(KeySpace);
+        Tap(VkSpace);
     }
     Tick();
     ASSERT_EQ(Hero().State, psJump);
@@ -330,7 +324,7 @@ TEST_P(HeroJumpHeight, RisesAsTheTuningSays) {
         }
     }
     EXPECT_TRUE(fallPose);
-    Release(KeySpace);
+    Release(VkSpace);
     // The discrete steps add about half the take-off speed to v^2 / 2g.
     EXPECT_NEAR(y0 - top, c.Rise + c.Force / 2, 1.5) << c.Name;
     EXPECT_TRUE(Hero().OnFloor);
@@ -350,13 +344,13 @@ TEST_F(HeroReplay, RunningJumpsCoverTheirFlightTimeAtTopSpeed) {
     for (bool held : {false, true}) {
         StandOnFloor();
         Teleport(760);
-        Hold(KeyLeft);
+        Hold(VkLeft);
         Tick(200);
         const float x0 = Hero().X;
         if (held) {
-            Hold(KeySpace);
+            Hold(VkSpace);
         } else {
-            Tap(KeySpace);
+            Tap(VkSpace);
         }
         Tick();
         int air = 1;
@@ -364,8 +358,8 @@ TEST_F(HeroReplay, RunningJumpsCoverTheirFlightTimeAtTopSpeed) {
             Tick();
             ++air;
         }
-        Release(KeySpace);
-        Release(KeyLeft);
+        Release(VkSpace);
+        Release(VkLeft);
         // Tapped: up and down at full gravity, 2 x 2 / 0.045 ticks. Held: half gravity for 100 ticks,
         // then the fall from about 88 pixels.
         const double flight =
@@ -411,9 +405,9 @@ TEST_F(HeroReplay, WalkingUpAndDownASlopeHeKeepsToItsSurface) {
     };
     Teleport(330);
     // Up to the terrace and back down to the floor, on his feet all the way.
-    for (auto [key, goal] : {std::pair{KeyRight, 700.0f}, {KeyLeft, 330.0f}}) {
+    for (auto [key, goal] : {std::pair{VkRight, 700.0f}, {VkLeft, 330.0f}}) {
         Hold(key);
-        for (int i = 0; i < 1000 && (key == KeyRight ? Hero().X < goal : Hero().X > goal); ++i) {
+        for (int i = 0; i < 1000 && (key == VkRight ? Hero().X < goal : Hero().X > goal); ++i) {
             Tick();
             ASSERT_TRUE(Hero().OnFloor) << "x " << Hero().X << " y " << Hero().Y;
             ASSERT_TRUE(Hero().State == psWalk || Hero().State == psTurn) << "x " << Hero().X;
@@ -439,10 +433,10 @@ TEST_F(HeroReplay, HeJumpsUpThroughALedgeAndLandsOnItOrFallsBackThroughFromTooLo
         Hero().Y = FloorY;
         Tick();
         ASSERT_TRUE(Hero().OnFloor);
-        Hold(KeySpace);
+        Hold(VkSpace);
         Tick();
         if (!held) {
-            Release(KeySpace);
+            Release(VkSpace);
         }
         ASSERT_EQ(Hero().State, psJump);
         float peak = FloorY;
@@ -452,7 +446,7 @@ TEST_F(HeroReplay, HeJumpsUpThroughALedgeAndLandsOnItOrFallsBackThroughFromTooLo
                 return Hero().OnFloor;
             },
             600));
-        Release(KeySpace);
+        Release(VkSpace);
         EXPECT_LT(peak, held ? 430.0f : 458.0f);
         Tick(20);
         EXPECT_TRUE(Hero().OnFloor);
@@ -464,10 +458,10 @@ TEST_F(HeroReplay, HeJumpsUpThroughALedgeAndLandsOnItOrFallsBackThroughFromTooLo
 TEST_F(HeroReplay, HoldingBackWhileFastSkidsThenTurnsAndFacesTheOtherWay) {
     StandOnFloor();
     Teleport(700);
-    Hold(KeyLeft);
+    Hold(VkLeft);
     Tick(300);
-    Release(KeyLeft);
-    Hold(KeyRight);
+    Release(VkLeft);
+    Hold(VkRight);
     int skid = 0;
     while (Hero().State == psWalk && skid < 200) {
         const float before = Hero().VX;
@@ -493,7 +487,7 @@ TEST_F(HeroReplay, HoldingBackWhileFastSkidsThenTurnsAndFacesTheOtherWay) {
 TEST_F(HeroReplay, TurningFromAStandTakesTheTurnAnimationFirst) {
     StandOnFloor();
     ASSERT_EQ(Hero().Facing, -1);
-    Hold(KeyRight);
+    Hold(VkRight);
     Tick();
     EXPECT_EQ(Hero().State, psTurn);
     EXPECT_EQ(Hero().Animation->Name(), "TolvekTurnLeft");
@@ -539,7 +533,7 @@ TEST_F(HeroReplay, LandingFasterThanOnePixelPerTickRaisesDustAndPlaysTheLandSoun
 TEST_F(HeroReplay, JumpsOntoAVineClimbsSlidesAndDropsOffItsEnd) {
     StandOnFloor();
     Teleport(VineX - 8);
-    Tap(KeySpace);
+    Tap(VkSpace);
     ASSERT_TRUE(TickUntil([&] { return Hero().State == psClimb; }, 100));
     EXPECT_EQ(Hero().X, VineX);
     EXPECT_FALSE(Hero().OnFloor);
@@ -553,7 +547,7 @@ TEST_F(HeroReplay, JumpsOntoAVineClimbsSlidesAndDropsOffItsEnd) {
 
     // Climbing: one pixel per tick until the vine above his head ends.
     const float hang = Hero().Y;
-    Hold(KeyUp);
+    Hold(VkUp);
     Tick();
     EXPECT_EQ(Hero().Y, hang - 1);
     for (int i = 0; i < 200; ++i) {
@@ -566,10 +560,10 @@ TEST_F(HeroReplay, JumpsOntoAVineClimbsSlidesAndDropsOffItsEnd) {
     }
     EXPECT_NEAR(Hero().Y, VineTop + 64, 1);
     EXPECT_EQ(Hero().State, psClimb);
-    Release(KeyUp);
+    Release(VkUp);
 
     // Sliding: one pixel per tick; each pass of the slide animation swaps him to the vine's other side.
-    Hold(KeyDown);
+    Hold(VkDown);
     Tick();
     EXPECT_EQ(Hero().State, psSlide);
     const int facing = Hero().Facing;
@@ -580,7 +574,7 @@ TEST_F(HeroReplay, JumpsOntoAVineClimbsSlidesAndDropsOffItsEnd) {
     ASSERT_TRUE(TickUntil([&] { return Hero().State != psSlide; }, 200));
     EXPECT_EQ(Hero().State, psJump);
     EXPECT_NEAR(Hero().Y, VineBottom + 1, 1.5);
-    Release(KeyDown);
+    Release(VkDown);
     ASSERT_TRUE(TickUntil([&] { return Hero().OnFloor; }, 200));
     Tick(10);
     EXPECT_NEAR(Hero().Y, FloorY, 0.5);
@@ -593,12 +587,12 @@ TEST_F(HeroReplay, InTheAirHeCatchesANearbyVineUnlessHeRisesFastOrSteersPastIt) 
         float VY;
         bool Grabs;
     } cases[] = {
-        {-8, 0, 0, true},         // no direction: 16 pixels either side
-        {16, 0, 0, true},         //
-        {-17, 0, 0, false},       //
-        {-8, KeyRight, 0, false}, // steering: only 2 pixels
-        {-2, KeyRight, 0, true},  //
-        {-8, 0, -1.5f, false},    // still rising fast
+        {-8, 0, 0, true},        // no direction: 16 pixels either side
+        {16, 0, 0, true},        //
+        {-17, 0, 0, false},      //
+        {-8, VkRight, 0, false}, // steering: only 2 pixels
+        {-2, VkRight, 0, true},  //
+        {-8, 0, -1.5f, false},   // still rising fast
     };
     for (const auto& c : cases) {
         StandOnFloor();
@@ -626,24 +620,24 @@ TEST_F(HeroReplay, JumpingOffAVineWalksOnUnlessADirectionIsHeld) {
     for (bool steer : {false, true}) {
         StandOnFloor();
         Teleport(VineX - 8);
-        Tap(KeySpace);
+        Tap(VkSpace);
         ASSERT_TRUE(TickUntil([&] { return Hero().State == psClimb; }, 100));
         Tick();
         const int facing = Hero().Facing;
         const int plays = JumpSound->Plays;
-        Tap(KeySpace);
+        Tap(VkSpace);
         Tick();
         ASSERT_EQ(Hero().State, psJump);
         EXPECT_EQ(Hero().AutoWalk, 100);
         EXPECT_EQ(JumpSound->Plays, plays + 1);
         if (steer) {
-            Hold(facing == 1 ? KeyLeft : KeyRight);
+            Hold(facing == 1 ? VkLeft : VkRight);
         }
         Tick();
         if (steer) {
             EXPECT_EQ(Hero().AutoWalk, 0);
             EXPECT_EQ(Hero().RightHeld, facing == -1);
-            Release(facing == 1 ? KeyLeft : KeyRight);
+            Release(facing == 1 ? VkLeft : VkRight);
         } else {
             EXPECT_EQ(Hero().AutoWalk, 99);
             EXPECT_EQ(Hero().LeftHeld, facing == -1);
@@ -682,7 +676,7 @@ TEST_F(HeroReplay, TheMouseSteersInsideABoxAroundHimAndRecentresWhenIdle) {
     EXPECT_FALSE(Hero().SteerLeft || Hero().SteerRight || Hero().SteerUp || Hero().SteerDown);
 
     // A click jumps.
-    Tap(KeyLeftButton);
+    Tap(VkLeftButton);
     Tick();
     EXPECT_EQ(Hero().State, psJump);
     EXPECT_TRUE(Hero().ClickJump);
@@ -787,7 +781,7 @@ TEST_F(HeroReplay, TheLastLifeEndsTheGameAnEarlierOneLetsTheLevelRestart) {
             EXPECT_NE(Incoming, FindSprite("Game-Over_frame_0"));
             ASSERT_TRUE(TickUntil([&] { return Hero().IsDeathOver(); }, 400));
             EXPECT_EQ(Hero().Animation->Name(), "TolvekDieLeft");
-            Tap(KeySpace);
+            Tap(VkSpace);
             Tick();
             EXPECT_EQ(Hero().State, psInBalloon); // the level started again
         }
@@ -850,13 +844,13 @@ TEST_F(HeroReplay, OnLevel24AJumpIntoTheSideOfTheStepEndsOnTheStepOrBesideIt) {
         Level->Reset(true);
         ASSERT_TRUE(TickUntil([&] { return Hero().State != psInBalloon; }, 3000));
         ASSERT_TRUE(TickUntil([&] { return Hero().OnFloor && Hero().State == psStop; }, 1000));
-        Hold(KeyLeft);
+        Hold(VkLeft);
         Tick(c.WalkTicks);
-        Tap(KeySpace);
+        Tap(VkSpace);
         Tick();
         ASSERT_EQ(Hero().State, psJump);
         ASSERT_TRUE(TickUntil([&] { return Hero().OnFloor; }, 400)) << c.WalkTicks << ": y " << Hero().Y;
-        Release(KeyLeft);
+        Release(VkLeft);
         EXPECT_NEAR(Hero().X, 572, 1.5) << c.WalkTicks;
         Tick(50);
         EXPECT_TRUE(Hero().OnFloor) << c.WalkTicks;
@@ -924,9 +918,9 @@ TEST_P(FeetInTheGround, AMoverComingInAtTheSideIsPutBackOutAndLandsBesideIt) {
     Hero().VY = -0.5f;
     Hero().OnFloor = false;
     Hero().SetState(psJump);
-    Hold(KeyRight);
+    Hold(VkRight);
     FallToTheFloor(Hero(), Hero().VY, 3, 0);
-    Release(KeyRight);
+    Release(VkRight);
     Tick(100);
     EXPECT_NEAR(Hero().Y, FloorY, 1.0);
     EXPECT_TRUE(Outside(Hero().X, Hero().Y, 3)) << "x " << Hero().X;
@@ -984,7 +978,7 @@ TEST_F(HeroReplay, EndPosesShowTheirAnimationsAndSettleOnTheFloor) {
 TEST_F(HeroReplay, AnEndPoseReachedFromAVineKeepsTheVineAnimationStill) {
     StandOnFloor();
     Teleport(VineX - 8);
-    Tap(KeySpace);
+    Tap(VkSpace);
     ASSERT_TRUE(TickUntil([&] { return Hero().State == psClimb; }, 100));
     Tick();
     Hero().SetState(psSad);
@@ -1005,7 +999,7 @@ TEST_F(HeroReplay, LeavingInTheBalloonHoldsTheRidingPose) {
 
 TEST_F(HeroReplay, BeatingTheBossMakesHimHappyOnceHeStandsAndKeepsHimActive) {
     StandOnFloor();
-    Tap(KeySpace);
+    Tap(VkSpace);
     Tick();
     Hero().BossBeaten = true;
     EXPECT_TRUE(Hero().IsActive());
@@ -1064,7 +1058,7 @@ TEST_F(HeroReplay, ATomatoIsThrownTowardsTheBossAndTheThrowEndsStanding) {
     EXPECT_GT(Hero().Animation->Animationposition(), 3.0f);
     EXPECT_EQ(tomato->X, Hero().X + 32);
     EXPECT_EQ(tomato->Y, Hero().Y - 35);
-    Tap(KeySpace); // no jumping out of a throw
+    Tap(VkSpace); // no jumping out of a throw
     Tick();
     EXPECT_EQ(Hero().State, psThrow);
     ASSERT_TRUE(TickUntil([&] { return Hero().State != psThrow; }, 200));
@@ -1079,7 +1073,7 @@ TEST_F(HeroReplay, HeTellsHisFollowerWhereHeJumpedAndWhenTheJumpEnded) {
     auto* chick = static_cast<tListener*>(Level->Add(std::make_unique<tListener>()));
     chick->AttachTo(&Hero());
     const float x = Hero().X, y = Hero().Y;
-    Tap(KeySpace);
+    Tap(VkSpace);
     Tick();
     EXPECT_EQ(chick->Jumps, 1);
     EXPECT_EQ(chick->JumpFacing, -1);
@@ -1128,7 +1122,7 @@ TEST_F(HeroReplay, APelicanCarriesHimUntilHeJumpsOff) {
     }
 
     const int plays = JumpSound->Plays;
-    Tap(KeySpace);
+    Tap(VkSpace);
     Tick();
     EXPECT_EQ(Hero().Carrier, nullptr);
     EXPECT_EQ(Hero().State, psJump);

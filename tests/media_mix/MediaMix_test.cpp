@@ -15,6 +15,7 @@
 
 #include "support/GamePackage.h"
 #include "support/GameState.h"
+#include "support/KeyCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr int Enter = 13, Space = 32, Left = 37, Up = 38, Right = 39, Down = 40, LeftButton = 1;
 constexpr int Rate = tMixer::MixRate;
 /// The capture is judged in windows of 10 ms.
 constexpr int Window = Rate / 100;
@@ -178,48 +178,48 @@ protected:
 
             EXPECT_TRUE(until(gsMenu, 5));
             wait(2);
-            key(Down); // the menu's own sounds
+            key(VkDown); // the menu's own sounds
             wait(1.5);
-            key(Up);
+            key(VkUp);
             wait(10);
-            key(Down);
-            key(Enter);
+            key(VkDown);
+            key(VkEnter);
             EXPECT_TRUE(until(gsHelp, 2));
             wait(6);
-            key(Space);
+            key(VkSpace);
             wait(6);
-            key(Enter);
+            key(VkEnter);
             EXPECT_TRUE(until(gsMenu, 3));
-            key(Down);
-            key(Enter);
+            key(VkDown);
+            key(VkEnter);
             EXPECT_TRUE(until(gsOptions, 2));
             wait(5);
-            key(Space);
+            key(VkSpace);
             EXPECT_TRUE(until(gsMenu, 3));
             wait(2);
-            key(Up);
-            key(Up);
-            key(Enter);
+            key(VkUp);
+            key(VkUp);
+            key(VkEnter);
             // A new player reads the intro pages slowly: past the end of the title piece.
             EXPECT_TRUE(until(gsIntro1, 3));
             wait(20);
-            key(Space);
+            key(VkSpace);
             EXPECT_TRUE(until(gsIntro2, 3));
             wait(20);
-            key(LeftButton);
+            key(VkLeftButton);
             EXPECT_TRUE(until(gsMap, 3));
             EXPECT_TRUE(until(gsPlay, 10));
             wait(1.5);
-            key(Enter); // the round's help
+            key(VkEnter); // the round's help
             wait(1);
             for (int round = 0; round < 3; ++round) {
-                hold(Right, 1.5);
-                key(Space);
+                hold(VkRight, 1.5);
+                key(VkSpace);
                 wait(0.8);
-                hold(Left, 1.0);
-                key(Space);
-                hold(Right, 1.2);
-                key(Space);
+                hold(VkLeft, 1.0);
+                key(VkSpace);
+                hold(VkRight, 1.2);
+                key(VkSpace);
                 wait(1);
             }
             EXPECT_EQ(ScreenOf(game), "level");
@@ -231,14 +231,14 @@ protected:
             EXPECT_TRUE(until(gsMap, 3));
             EXPECT_TRUE(until(gsPlay, 15));
             wait(1.5);
-            key(Enter); // the round's help, if it has one
+            key(VkEnter); // the round's help, if it has one
             wait(3);
             FadeOutAllMusic();
             game.StartMiniGame();
             EXPECT_TRUE(until(gsMiniGame, 3));
             for (int round = 0; round < 3; ++round) {
-                hold(Left, 1.2);
-                hold(Right, 1.6);
+                hold(VkLeft, 1.2);
+                hold(VkRight, 1.6);
             }
         }
         FreeAllMusic();

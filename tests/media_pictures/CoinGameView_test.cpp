@@ -12,6 +12,7 @@
 
 #include "support/GamePackage.h"
 #include "support/GameState.h"
+#include "support/KeyCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,6 @@
 #include <cstdlib>
 
 namespace {
-
-constexpr int Left = 37, Right = 39;
 
 int Difference(std::uint32_t a, std::uint32_t b) {
     int d = 0;
@@ -62,13 +61,13 @@ TEST_F(CoinGameView, TheBalloonShowsThroughTheCloudsAtEveryFrame) {
     for (int tick = 0; tick < 200 * 90; ++tick) {
         // Steer as a player does: a while one way, a while the other, now and then still.
         if (tick % 150 == 0) {
-            InputDevice->KeyRelease(Left);
-            InputDevice->KeyRelease(Right);
+            InputDevice->KeyRelease(VkLeft);
+            InputDevice->KeyRelease(VkRight);
             held = RandomInt(3);
             if (held == 1)
-                InputDevice->KeyPress(Left);
+                InputDevice->KeyPress(VkLeft);
             if (held == 2)
-                InputDevice->KeyPress(Right);
+                InputDevice->KeyPress(VkRight);
         }
         InputDevice->Tick();
         game.Update();

@@ -8,6 +8,7 @@
 #include "minigame/MiniGameU.h"
 #include "shell/GlobalsU.h"
 #include "support/GameState.h"
+#include "support/KeyCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,6 @@ public:
 
 constexpr tColor32 BackdropColour = 0xFF1020A0, BalloonColour = 0xFFFF0000, CoinColour = 0xFFFFD700,
                    MissColour = 0xFF808080, CloudColour = 0xFFFFFFFF;
-constexpr int KeyEsc = 27, KeyLeft = 37, KeyRight = 39, KeyUp = 38, KeyDown = 40;
 
 class MiniGameTest : public ::testing::Test {
 protected:
@@ -107,7 +107,7 @@ protected:
 
     /// One tick with exactly these keys held (and newly pressed where they were not held before).
     void Tick(std::initializer_list<int> held = {}) {
-        for (int key : {KeyLeft, KeyRight, KeyUp, KeyDown}) {
+        for (int key : {VkLeft, VkRight, VkUp, VkDown}) {
             if (std::find(held.begin(), held.end(), key) != held.end())
                 InputDevice->KeyPress(key);
             else

@@ -62,7 +62,7 @@ TEST_F(MiniGameTest, GoShowsAtTick350AndTheCameraGlidesTowardsTheBalloon) {
 
 TEST_F(MiniGameTest, KeysPushTheBalloonAndItDrifts) {
     const float x0 = Game->Player->X, y0 = Game->Player->Y;
-    Tick({KeyRight, KeyDown});
+    Tick({VkRight, VkDown});
     // Moved by the old speed, then pushed: 0.6 x 0.95.
     EXPECT_EQ(Game->Player->X, x0);
     EXPECT_FLOAT_EQ(Game->Player->VX, 0.57f);
@@ -74,7 +74,7 @@ TEST_F(MiniGameTest, KeysPushTheBalloonAndItDrifts) {
     const float driftX = Game->Player->X;
     EXPECT_NEAR(driftX, x0 + 0.57f / 3 / 0.05f, 0.01f); // it coasts to a stop
     for (int i = 0; i < 150; ++i)
-        Tick({KeyLeft, KeyUp});
+        Tick({VkLeft, VkUp});
     EXPECT_NEAR(Game->Player->VX, -11.4f, 0.1f); // top speed: 3.8 pixels a tick
     EXPECT_LT(Game->Player->X, driftX - 300);
     EXPECT_LT(Game->Player->Y, y0 - 300);
@@ -304,9 +304,9 @@ int PlayScripted(tMiniGame& game, int catches, int limit,
         else
             wanted = std::abs(dx) < 150 ? (dx > 0 ? -11.0f : 11.0f) : 0.0f;
         if (p.VX < wanted - 0.5f)
-            tick({KeyRight});
+            tick({VkRight});
         else if (p.VX > wanted + 0.5f)
-            tick({KeyLeft});
+            tick({VkLeft});
         else
             tick({});
     }
@@ -394,16 +394,16 @@ TEST_F(MiniGameTest, TheEndWaitsForTheLastCoinAndMarker) {
 
 TEST_F(MiniGameTest, EscOpensTheQuitQuestionWhichHoldsTheGameOnceItHasRun100Ticks) {
     Ticks(49);
-    TickPressing({KeyEsc});
+    TickPressing({VkEscape});
     ASSERT_NE(Game->QuitPopup, nullptr);
     tPopup* first = Game->QuitPopup.get();
     EXPECT_EQ(first->Position, (tPoint{400, 260}));
     EXPECT_FALSE(MainWindow.PointerVisible); // set at the start of the next tick
     // Before tick 101 the game runs on under the question and Esc opens a new one.
-    Tick({KeyRight});
+    Tick({VkRight});
     EXPECT_TRUE(MainWindow.PointerVisible);
     EXPECT_GT(Game->Player->VX, 0.0f);
-    TickPressing({KeyEsc});
+    TickPressing({VkEscape});
     EXPECT_NE(Game->QuitPopup.get(), first);
     EXPECT_EQ(Game->QuitPopup->Phase, PopupOpening);
     EXPECT_EQ(Game->QuitPopup->Visibility, 0.0f);
@@ -415,7 +415,7 @@ TEST_F(MiniGameTest, EscOpensTheQuitQuestionWhichHoldsTheGameOnceItHasRun100Tick
 
     // Now it is held: the question opens, and neither the balloon nor the coins move.
     for (int i = 0; i < 43; ++i)
-        Tick({KeyRight});
+        Tick({VkRight});
     EXPECT_EQ(Game->QuitPopup->Phase, PopupOpen);
     EXPECT_EQ(Game->CoinTimer, timer);
     EXPECT_EQ(Game->Player->X, x);
@@ -424,7 +424,7 @@ TEST_F(MiniGameTest, EscOpensTheQuitQuestionWhichHoldsTheGameOnceItHasRun100Tick
     EXPECT_TRUE(MainWindow.PointerVisible);
 
     // Esc now answers the question (stay) instead of opening another one.
-    TickPressing({KeyEsc});
+    TickPressing({VkEscape});
     EXPECT_EQ(Game->QuitPopup->Phase, PopupClosing);
     for (int i = 0; i < 43 && Game->QuitPopup; ++i)
         Tick();
@@ -437,7 +437,7 @@ TEST_F(MiniGameTest, EscOpensTheQuitQuestionWhichHoldsTheGameOnceItHasRun100Tick
     EXPECT_EQ(Game->CoinTimer, held - 1);
 
     // The quit button quits.
-    TickPressing({KeyEsc});
+    TickPressing({VkEscape});
     for (int i = 0; i < 43; ++i)
         Tick();
     ASSERT_EQ(Game->QuitPopup->Phase, PopupOpen);

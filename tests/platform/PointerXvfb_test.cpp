@@ -13,6 +13,7 @@
 #include "shell/InputU.h"
 #include "support/GamePackage.h"
 #include "support/GameState.h"
+#include "support/KeyCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,6 @@ extern char** environ;
 
 namespace {
 
-constexpr int KeyLeft = 37, KeyRight = 39;
 /// Level 2: open floor on both sides of where the balloon lands, no intro pages before it.
 constexpr int TestLevel = 1;
 constexpr std::uint32_t Seed = 7;
@@ -382,11 +382,11 @@ TEST_P(PointerOnX, KeyboardPlayIsExactAndTheMouseStillSteers) {
     int moved = 0;
     for (std::size_t i = landed; i < afterKeys; ++i) {
         moved += run[i].MouseMoved;
-        if (!rightDown && run[i].Held[KeyRight])
+        if (!rightDown && run[i].Held[VkRight])
             rightDown = i;
-        if (rightDown && !rightUp && !run[i].Held[KeyRight])
+        if (rightDown && !rightUp && !run[i].Held[VkRight])
             rightUp = i;
-        if (run[i].Held[KeyLeft])
+        if (run[i].Held[VkLeft])
             leftUp = i + 1;
     }
     ASSERT_GT(rightDown, beforeKeys - 1);

@@ -5,6 +5,7 @@
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
 #include "support/GameState.h"
+#include "support/KeyCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int Left = 37, Up = 38, Right = 39, Down = 40, Space = 32, Esc = 27, P = 80;
 
 // Virtual controllers stand in for real ones: SDL gives them a standard mapping, so buttons and axes
 // are numbered as SDL's game-controller buttons and axes.
@@ -102,10 +101,10 @@ TEST_F(GamepadTest, ButtonsAndDpadAreTheGamesKeys) {
         SDL_GameControllerButton Button;
         int Key;
     } cases[] = {
-        {SDL_CONTROLLER_BUTTON_A, Space},        {SDL_CONTROLLER_BUTTON_B, Space},
-        {SDL_CONTROLLER_BUTTON_START, P},        {SDL_CONTROLLER_BUTTON_BACK, Esc},
-        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Left}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Right},
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, Up},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Down},
+        {SDL_CONTROLLER_BUTTON_A, VkSpace},        {SDL_CONTROLLER_BUTTON_B, VkSpace},
+        {SDL_CONTROLLER_BUTTON_START, VkP},        {SDL_CONTROLLER_BUTTON_BACK, VkEscape},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, VkLeft}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, VkRight},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, VkUp},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, VkDown},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(SDL_GameControllerGetStringForButton(c.Button));
@@ -127,7 +126,7 @@ TEST_F(GamepadTest, ButtonsAndDpadAreTheGamesKeys) {
     Button(pad, SDL_CONTROLLER_BUTTON_A, true);
     Button(pad, SDL_CONTROLLER_BUTTON_B, true);
     Button(pad, SDL_CONTROLLER_BUTTON_A, false);
-    EXPECT_EQ(Held, std::set<int>{Space});
+    EXPECT_EQ(Held, std::set<int>{VkSpace});
     Button(pad, SDL_CONTROLLER_BUTTON_B, false);
     EXPECT_EQ(Log, (std::vector<std::string>{"+32", "-32"}));
 }
@@ -139,14 +138,14 @@ TEST_F(GamepadTest, LeftStickIsTheArrowsWithAMarginBackToTheMiddle) {
         int Value;
         std::set<int> Held;
     } steps[] = {
-        {SDL_CONTROLLER_AXIS_LEFTX, -12000, {}},     // a little off the middle: nothing yet
-        {SDL_CONTROLLER_AXIS_LEFTX, -20000, {Left}}, // past half way
-        {SDL_CONTROLLER_AXIS_LEFTX, -12000, {Left}}, // on the way back, still held
-        {SDL_CONTROLLER_AXIS_LEFTX, -8000, {}},      // near the middle: let go
-        {SDL_CONTROLLER_AXIS_LEFTX, 32767, {Right}},
-        {SDL_CONTROLLER_AXIS_LEFTY, -32768, {Right, Up}}, // diagonals hold both
-        {SDL_CONTROLLER_AXIS_LEFTX, 0, {Up}},
-        {SDL_CONTROLLER_AXIS_LEFTY, 25000, {Down}},
+        {SDL_CONTROLLER_AXIS_LEFTX, -12000, {}},       // a little off the middle: nothing yet
+        {SDL_CONTROLLER_AXIS_LEFTX, -20000, {VkLeft}}, // past half way
+        {SDL_CONTROLLER_AXIS_LEFTX, -12000, {VkLeft}}, // on the way back, still held
+        {SDL_CONTROLLER_AXIS_LEFTX, -8000, {}},        // near the middle: let go
+        {SDL_CONTROLLER_AXIS_LEFTX, 32767, {VkRight}},
+        {SDL_CONTROLLER_AXIS_LEFTY, -32768, {VkRight, VkUp}}, // diagonals hold both
+        {SDL_CONTROLLER_AXIS_LEFTX, 0, {VkUp}},
+        {SDL_CONTROLLER_AXIS_LEFTY, 25000, {VkDown}},
         {SDL_CONTROLLER_AXIS_LEFTY, 0, {}},
     };
     for (const auto& s : steps) {
@@ -158,7 +157,7 @@ TEST_F(GamepadTest, LeftStickIsTheArrowsWithAMarginBackToTheMiddle) {
     Axis(pad, SDL_CONTROLLER_AXIS_LEFTX, -32768);
     Button(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
     Axis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
-    EXPECT_EQ(Held, std::set<int>{Left});
+    EXPECT_EQ(Held, std::set<int>{VkLeft});
     Button(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
     EXPECT_TRUE(Held.empty());
 }
@@ -175,7 +174,7 @@ TEST_F(GamepadTest, PlugAndUnplugAtAnyMoment) {
     Detach(first);
     EXPECT_EQ(Pads.Count(), 1);
     EXPECT_EQ(Unplugged, 1);
-    EXPECT_EQ(Held, (std::set<int>{Right, Space}));
+    EXPECT_EQ(Held, (std::set<int>{VkRight, VkSpace}));
     EXPECT_TRUE(Log.empty());
     // The last one pulled out while it holds keys lets go of them.
     Detach(second);
@@ -185,7 +184,7 @@ TEST_F(GamepadTest, PlugAndUnplugAtAnyMoment) {
     // And a pad plugged in again works at once.
     const SDL_JoystickID again = Attach();
     Button(again, SDL_CONTROLLER_BUTTON_START, true);
-    EXPECT_EQ(Held, std::set<int>{P});
+    EXPECT_EQ(Held, std::set<int>{VkP});
 }
 
 TEST_F(GamepadTest, MappingsFromTheSettingsFolder) {
@@ -215,11 +214,11 @@ TEST_F(GamepadTest, MappingsFromTheSettingsFolder) {
 
 TEST_F(GamepadTest, KeyboardAndPadShareAKey) {
     const SDL_JoystickID pad = Attach();
-    Keys.KeyboardDown(Left, 0, false);
+    Keys.KeyboardDown(VkLeft, 0, false);
     Button(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
     Button(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
-    EXPECT_EQ(Held, std::set<int>{Left});
-    Keys.KeyboardUp(Left);
+    EXPECT_EQ(Held, std::set<int>{VkLeft});
+    Keys.KeyboardUp(VkLeft);
     EXPECT_TRUE(Held.empty());
 }
 
@@ -233,9 +232,9 @@ TEST_F(GamepadTest, PullingAPadOutPausesOnlyAGameInPlay) {
         InputDevice->Reset();
         PauseForLostPad(c.State, Keys);
         InputDevice->Tick();
-        EXPECT_EQ(InputDevice->Pressed[P] != 0, c.Paused);
+        EXPECT_EQ(InputDevice->Pressed[VkP] != 0, c.Paused);
         EXPECT_EQ(InputDevice->AnyKey != 0, c.Paused);
-        EXPECT_FALSE(InputDevice->Held[P]);
+        EXPECT_FALSE(InputDevice->Held[VkP]);
     }
     InputDevice->Reset();
 }
@@ -277,18 +276,18 @@ TEST_F(GamepadTest, KeysAndPadsReachTheInputDeviceThroughTheApplication) {
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = SDLK_w;
     app.HandleEvent(form, e);
-    EXPECT_TRUE(InputDevice->KeyDown[Up]);
+    EXPECT_TRUE(InputDevice->KeyDown[VkUp]);
     EXPECT_FALSE(InputDevice->KeyDown['W']);
     e.type = SDL_KEYUP;
     app.HandleEvent(form, e);
-    EXPECT_FALSE(InputDevice->KeyDown[Up]);
+    EXPECT_FALSE(InputDevice->KeyDown[VkUp]);
 
     const SDL_JoystickID pad = Attach();
     ASSERT_EQ(SDL_JoystickSetVirtualButton(SDL_JoystickFromInstanceID(pad), SDL_CONTROLLER_BUTTON_A, 1), 0);
     SDL_JoystickUpdate();
     while (SDL_PollEvent(&e))
         app.HandleEvent(form, e);
-    EXPECT_TRUE(InputDevice->KeyDown[Space]);
+    EXPECT_TRUE(InputDevice->KeyDown[VkSpace]);
     InputDevice->Tick();
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
         if (SDL_JoystickGetDeviceInstanceID(i) == pad)
@@ -297,8 +296,8 @@ TEST_F(GamepadTest, KeysAndPadsReachTheInputDeviceThroughTheApplication) {
     while (SDL_PollEvent(&e))
         app.HandleEvent(form, e);
     InputDevice->Tick();
-    EXPECT_FALSE(InputDevice->Held[Space]); // the pad's keys were let go
-    EXPECT_TRUE(InputDevice->Pressed[P]);   // and the level was paused
+    EXPECT_FALSE(InputDevice->Held[VkSpace]); // the pad's keys were let go
+    EXPECT_TRUE(InputDevice->Pressed[VkP]);   // and the level was paused
     app.SetGameInput(nullptr, nullptr);
     InputDevice->Reset();
 }
