@@ -291,7 +291,7 @@ public:
         if (waitpid(FPid, &s, WNOHANG) != FPid)
             return false;
         FPid = -1;
-        status = WIFEXITED(s) ? WEXITSTATUS(s) : 1;
+        status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + (WIFSIGNALED(s) ? WTERMSIG(s) : 0);
         return true;
     }
 
@@ -402,8 +402,14 @@ int Loop(const tOptions& o, tBuilder& builder) {
         }
         int status = 0;
         if (process.Ended(status)) {
-            std::cout << "tolvek-playlevel: the game has ended" << std::endl;
-            return status;
+            // Closed by the designer: the loop is over. Stopped by a fault: the next save tries again.
+            if (status == 0) {
+                std::cout << "tolvek-playlevel: the game has ended" << std::endl;
+                return 0;
+            }
+            std::cout << "tolvek-playlevel: the game stopped (status " << status
+                      << "); save the layout to start it again" << std::endl;
+            waitingForPlay = false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
