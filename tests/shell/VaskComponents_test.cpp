@@ -1,4 +1,5 @@
 #include "shell/VaskComponents.h"
+#include "support/Signal.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +13,24 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Pumps the queue on this (the "main") thread until pred holds or the time runs out.
-template <class Pred>
-bool PumpUntil(tMessageQueue& q, Pred pred, std::chrono::milliseconds limit = 3000ms) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        q.DispatchPending();
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(1ms);
+// A queue that raises Posted at every message posted to it, as the platform's event loop is woken.
+struct tWakingQueue : tMessageQueue {
+    tSignal Posted;
+    tWakingQueue() {
+        Wake = [this] { Posted.Raise(); };
     }
-    return pred();
+};
+
+// Dispatches the queue on this (the "main") thread at every message posted until pred holds or the
+// time runs out.
+template <class Pred>
+bool PumpUntil(tWakingQueue& q, Pred pred, std::chrono::milliseconds limit = 3000ms) {
+    return q.Posted.WaitUntil(
+        [&] {
+            q.DispatchPending();
+            return pred();
+        },
+        limit);
 }
 
 TEST(MMTimer, StartsOnlyWhenASetterRuns) {
@@ -56,13 +64,15 @@ TEST(MMTimer, SettersRestartOnlyOnChange) {
 }
 
 TEST(MMTimer, BlockedMainThreadGetsOneCoalescedEvent) {
-    tMessageQueue q;
+    tWakingQueue q;
+    tSignal ticked; // outlives the timer's thread
     TMMTimer t(q);
     std::atomic<int> ticks{0};
     std::vector<int> deliveries;
     t.SetOnTick([&](TMMTimer* sender) {
         EXPECT_EQ(sender, &t);
         ++ticks;
+        ticked.Raise();
     });
     t.SetOnTimer([&](TMMTimer*, int n) { deliveries.push_back(n); });
     t.SetInterval(16);
@@ -70,7 +80,8 @@ TEST(MMTimer, BlockedMainThreadGetsOneCoalescedEvent) {
     deliveries.clear();
     const int before = ticks;
 
-    std::this_thread::sleep_for(100ms); // the main thread is busy
+    // The main thread is busy for six periods.
+    ticked.WaitUntil([&] { return ticks - before >= 6; }, 3000ms);
     const int during = ticks - before;
     q.DispatchPending();
     // One message was posted at the first period of the stall (it carries what was pending then); the
@@ -93,22 +104,22 @@ TEST(MMTimer, BlockedMainThreadGetsOneCoalescedEvent) {
 
 TEST(MMTimer, ExceptionInTickDoesNotStopTheTimer) {
     tMessageQueue q;
+    tSignal ticked; // outlives the timer's thread
     TMMTimer t(q);
     std::atomic<int> ticks{0};
     t.SetOnTick([&](TMMTimer*) {
         ++ticks;
+        ticked.Raise();
         throw std::runtime_error("tick failed");
     });
     t.SetInterval(5);
-    const auto end = std::chrono::steady_clock::now() + 3s;
-    while (ticks < 5 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(2ms);
+    ticked.WaitUntil([&] { return ticks >= 5; }, 3000ms);
     EXPECT_GE(ticks.load(), 5);
     EXPECT_TRUE(t.Running());
 }
 
 TEST(MMTimer, ExceptionInTimerGoesToTheApplicationHandler) {
-    tMessageQueue q;
+    tWakingQueue q;
     std::vector<std::string> reported;
     q.OnException = [&](const std::exception& e) { reported.push_back(e.what()); };
     TMMTimer t(q);
@@ -125,31 +136,27 @@ TEST(MMTimer, ExceptionInTimerGoesToTheApplicationHandler) {
 }
 
 TEST(MMTimer, DisabledTimerDeliversWithoutCallingOnTimer) {
-    tMessageQueue q;
+    tWakingQueue q;
     TMMTimer t(q);
     int calls = 0;
     t.SetOnTimer([&](TMMTimer*, int) { ++calls; });
     t.SetInterval(5);
-    const auto end = std::chrono::steady_clock::now() + 3s;
-    while (q.Empty() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(1ms);
+    q.Posted.WaitUntil([&] { return !q.Empty(); }, 3000ms);
     ASSERT_FALSE(q.Empty());
     t.SetEnabled(false);
     EXPECT_EQ(q.DispatchPending(), 1);
     EXPECT_EQ(calls, 0);
-    std::this_thread::sleep_for(20ms);
-    EXPECT_TRUE(q.Empty()); // no timer, no message
+    q.Posted.WaitForRaiseAfter(q.Posted.Count(), 20ms); // four periods, or a post that must not come
+    EXPECT_TRUE(q.Empty());                             // no timer, no message
 }
 
 TEST(MMTimer, DestructionDropsAPostedMessage) {
-    tMessageQueue q;
+    tWakingQueue q;
     {
         TMMTimer t(q);
         t.SetOnTimer([](TMMTimer*, int) { ADD_FAILURE() << "delivered after destruction"; });
         t.SetInterval(2);
-        const auto end = std::chrono::steady_clock::now() + 3s;
-        while (q.Empty() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(1ms);
+        q.Posted.WaitUntil([&] { return !q.Empty(); }, 3000ms);
     }
     EXPECT_TRUE(q.Empty());
     EXPECT_EQ(q.DispatchPending(), 0);
