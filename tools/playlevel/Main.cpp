@@ -43,7 +43,7 @@ namespace {
 
 constexpr const char* Usage =
     "usage: tolvek-playlevel LAYOUT.txt [--level N] [--out DIR] [--build-only] [--game PROGRAM] "
-    "[--media DIR] [--help-popups]";
+    "[--media DIR] [--help-popups] [--no-check]";
 
 struct tOptions {
     std::string Layout;
@@ -53,6 +53,7 @@ struct tOptions {
     std::string Game;
     std::string Media;
     bool HelpPopups = false;
+    bool Check = true;
 };
 
 fs::path Beside(const char* name) {
@@ -81,6 +82,8 @@ tOptions ParseArguments(int argc, char** argv) {
             o.Game = value();
         } else if (a == "--media") {
             o.Media = value();
+        } else if (a == "--no-check") {
+            o.Check = false;
         } else if (a == "--help-popups") {
             o.HelpPopups = true;
         } else if (a == "--help" || a == "-h") {
@@ -235,22 +238,25 @@ private:
 
 volatile std::sig_atomic_t Stopping = 0;
 
-/// The game, started and stopped by its process id; its standard output comes through a pipe so
-/// that the loop sees when the level plays.
-class tGameProcess {
+/// A program the loop runs (the game, the level checker), started and stopped by its process id; its
+/// standard output comes through a pipe so that the loop sees what it says.
+class tChildProcess {
 public:
-    ~tGameProcess() { Stop(); }
+    ~tChildProcess() { Stop(); }
 
-    void Start(const std::string& program, const std::vector<std::string>& args) {
+    void Start(const std::string& program, const std::vector<std::string>& args,
+               const std::vector<std::pair<std::string, std::string>>& environment = {}) {
         int out[2];
         if (pipe(out) != 0)
-            throw std::runtime_error("no pipe for the game");
+            throw std::runtime_error("no pipe for " + program);
         const pid_t pid = fork();
         if (pid < 0)
-            throw std::runtime_error("cannot start the game");
+            throw std::runtime_error("cannot start " + program);
         if (pid == 0) {
-            // The game goes when this loop goes, however it ends.
+            // It goes when this loop goes, however that ends.
             prctl(PR_SET_PDEATHSIG, SIGKILL);
+            for (const auto& [name, value] : environment)
+                setenv(name.c_str(), value.c_str(), 1);
             dup2(out[1], STDOUT_FILENO);
             close(out[0]);
             close(out[1]);
@@ -270,7 +276,7 @@ public:
         FPending.clear();
     }
 
-    /// Ends the game at once: nothing of it needs saving.
+    /// Ends it at once: nothing of it needs saving.
     void Stop() {
         if (FPid > 0) {
             kill(FPid, SIGKILL);
@@ -283,7 +289,7 @@ public:
         }
     }
 
-    /// True once the game has ended by itself (its window closed); its status in status.
+    /// True once it has ended by itself (the game: its window closed); its status in status.
     bool Ended(int& status) {
         if (FPid <= 0)
             return false;
@@ -354,7 +360,12 @@ void Report(const tBuilder& builder, const tBuild& b) {
 
 int Loop(const tOptions& o, tBuilder& builder) {
     const std::string game = o.Game.empty() ? Beside("tolvek").string() : o.Game;
-    tGameProcess process;
+    // Once the level plays, the level checker tries it with the game's own code and says on the
+    // terminal what it finds.
+    std::error_code ec;
+    const std::string checker = Beside("tolvek-levelcheck").string();
+    const bool check = o.Check && fs::exists(checker, ec);
+    tChildProcess process, checking;
     tStamp stamp;
     bool first = true;
     Clock::time_point saved{};
@@ -385,6 +396,7 @@ int Loop(const tOptions& o, tBuilder& builder) {
                 args.push_back("--level-error");
                 args.push_back(b.Error);
             }
+            checking.Stop();
             process.Stop();
             process.Start(game, args);
             waitingForPlay = b.Ok;
@@ -398,8 +410,16 @@ int Loop(const tOptions& o, tBuilder& builder) {
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - saved).count();
                 std::cout << "tolvek-playlevel: level " << builder.Number() << " on screen "
                           << static_cast<int>(ms) << " ms after the save was seen" << std::endl;
+                if (check)
+                    checking.Start(checker, {o.Layout},
+                                   {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
             }
         }
+        for (const std::string& line : checking.Lines())
+            std::cout << "tolvek-levelcheck: " << line << std::endl;
+        if (int ignored = 0; checking.Ended(ignored))
+            for (const std::string& line : checking.Lines())
+                std::cout << "tolvek-levelcheck: " << line << std::endl;
         int status = 0;
         if (process.Ended(status)) {
             // Closed by the designer: the loop is over. Stopped by a fault: the next save tries again.
