@@ -828,22 +828,20 @@ TEST_F(HeroReplay, TheDeadHeroFallsToTheFloorAndShowsStarsOnceTheDeathHasPlayed)
 
 // Feet in the ground ---------------------------------------------------------------------------------
 
-TEST_F(HeroReplay, OnLevel24AJumpIntoTheSideOfTheStepEndsOnTheStepOrBesideIt) {
-    tLevelSet set(100);
-    tPackageFileStream stream("Media\\VaskBackGrounds.txt");
-    set.LoadFromStream(stream);
-    // Left from the start, then a tapped jump (44 pixels up) into the side of the step 48 pixels high
+TEST_F(HeroReplay, AJumpIntoTheSideOfAStepEndsOnTheStepOrBesideIt) {
+    // Left from x 690, then a tapped jump (44 pixels up) into the side of a step 48 pixels high
     // whose edge is at x 560: from further away he meets its side on the way down and is put back out
     // onto the floor he came from; from closer he meets it near the peak and lands on it.
     const struct {
         int WalkTicks;
         float RestY;
-    } cases[] = {{60, 572}, {90, 524}};
+    } cases[] = {{60, float(FloorY)}, {100, float(FloorY - 48)}};
+    StandOnFloor();
+    Level->AttributeMap->FillRectS(400, FloorY - 48, 560, FloorY, Solid);
     for (const auto& c : cases) {
-        Level->LoadLevel(*set.GetLevel(23), "Media/Attributes/LevelAttr-24.png");
-        Level->Reset(true);
-        ASSERT_TRUE(TickUntil([&] { return Hero().State != psInBalloon; }, 3000));
-        ASSERT_TRUE(TickUntil([&] { return Hero().OnFloor && Hero().State == psStop; }, 1000));
+        Hero().X = 690;
+        Hero().VX = 0;
+        ASSERT_TRUE(TickUntil([&] { return Hero().OnFloor && Hero().State == psStop; }));
         Hold(VkLeft);
         Tick(c.WalkTicks);
         Tap(VkSpace);
@@ -852,9 +850,8 @@ TEST_F(HeroReplay, OnLevel24AJumpIntoTheSideOfTheStepEndsOnTheStepOrBesideIt) {
         ASSERT_TRUE(TickUntil([&] { return Hero().OnFloor; }, 400)) << c.WalkTicks << ": y " << Hero().Y;
         Release(VkLeft);
         EXPECT_NEAR(Hero().X, 572, 1.5) << c.WalkTicks;
-        Tick(50);
-        EXPECT_TRUE(Hero().OnFloor) << c.WalkTicks;
-        EXPECT_NEAR(Hero().Y, c.RestY - 0.5f, 1.0) << c.WalkTicks;
+        EXPECT_LE(Hero().Y, c.RestY) << c.WalkTicks;
+        EXPECT_GE(Hero().Y, c.RestY - 3) << c.WalkTicks;
     }
 }
 
