@@ -7,14 +7,15 @@
 set -euo pipefail
 
 LIBS=(
-  # source package   version
+  # source package   version          (SDL first: its configure, the longest step by far, runs on
+  #                                     one core while the others build)
+  "libsdl2           2.26.5+dfsg-1"
   "zlib              1:1.2.13.dfsg-1"
   "libpng1.6         1.6.39-2+deb12u5"
   "libjpeg-turbo     1:2.1.5-2"
   "libogg            1.3.5-3"
   "libvorbis         1.3.7-1"
   "libsndfile        1.2.0-1+deb12u1"
-  "libsdl2           2.26.5+dfsg-1"
 )
 
 CACHE=$(realpath -m "${1:-build-web/libs}")
@@ -57,14 +58,8 @@ cmake_lib() { # source-folder cmake-options...
     { tail -30 "$dir/build-web.log" >&2; exit 1; }
 }
 
-for entry in "${LIBS[@]}"; do
-  read -r pkg ver <<<"$entry"
-  if [ "$ONLY" != "  " ] && [[ "$ONLY" != *" $pkg "* ]]; then continue; fi
-  stamp=$PREFIX/.built-$pkg
-  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$ver" ]; then continue; fi
-  start=$SECONDS
-  echo "build-web-libs: $pkg $ver"
-  dir=$(fetch "$pkg" "$ver")
+build() { # package version source-folder
+  local pkg=$1 ver=$2 dir=$3 start=$SECONDS
   case $pkg in
   zlib) # its CMake files want a file Debian's source drops
     (cd "$dir" && emconfigure ./configure --static --prefix="$PREFIX" >build-web.log 2>&1 &&
@@ -79,6 +74,25 @@ for entry in "${LIBS[@]}"; do
     -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF -DENABLE_CPACK=OFF -DENABLE_PACKAGE_CONFIG=ON ;;
   libsdl2) cmake_lib "$dir" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF ;;
   esac
-  echo "$ver" >"$stamp"
+  echo "$ver" >"$PREFIX/.built-$pkg"
   echo "build-web-libs: $pkg done in $((SECONDS - start)) s"
+}
+
+background=()
+for entry in "${LIBS[@]}"; do
+  read -r pkg ver <<<"$entry"
+  if [ "$ONLY" != "  " ] && [[ "$ONLY" != *" $pkg "* ]]; then continue; fi
+  stamp=$PREFIX/.built-$pkg
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$ver" ]; then continue; fi
+  echo "build-web-libs: $pkg $ver"
+  dir=$(fetch "$pkg" "$ver")
+  if [ "$pkg" = libsdl2 ]; then
+    build "$pkg" "$ver" "$dir" &
+    background+=($!)
+  else
+    build "$pkg" "$ver" "$dir"
+  fi
+done
+for job in "${background[@]}"; do
+  wait "$job" || { echo "build-web-libs: a library failed to build" >&2; exit 1; }
 done
