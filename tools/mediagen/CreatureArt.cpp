@@ -100,12 +100,14 @@ void EyeBall(cairo_t* cr, const CastPalette& pal, Rgba skin, double x, double y,
     cairo_fill(cr);
 }
 
-void Bow(cairo_t* cr, const CastPalette& pal, double x, double y, double draw, bool arrow) {
-    // A bow held upright at (x, y), its string pulled back by draw (0 .. 1) towards -x.
+void Bow(cairo_t* cr, const CastPalette& pal, double x, double y, double draw, bool arrow, double fore = 1) {
+    // A bow held upright at (x, y), its string pulled back by draw (0 .. 1) towards -x. Fore narrows it
+    // about its grip as it turns edge-on to the viewer; the strokes keep their width.
+    auto bx = [&](double dx) { return x + dx * fore; };
     double pull = 2 + 9 * std::clamp(draw, 0.0, 1.0);
-    cairo_move_to(cr, x - 2, y - 15);
-    cairo_line_to(cr, x - pull, y);
-    cairo_line_to(cr, x - 2, y + 15);
+    cairo_move_to(cr, bx(-2), y - 15);
+    cairo_line_to(cr, bx(-pull), y);
+    cairo_line_to(cr, bx(-2), y + 15);
     SetColour(cr, pal["string"]);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
@@ -128,13 +130,15 @@ void Bow(cairo_t* cr, const CastPalette& pal, double x, double y, double draw, b
         cairo_fill_preserve(cr);
         Outline(cr, 1, pal["outline"]);
     }
-    cairo_move_to(cr, x - 2, y - 15);
-    cairo_curve_to(cr, x + 8, y - 10, x + 8, y + 10, x - 2, y + 15);
+    auto stave = [&] {
+        cairo_move_to(cr, bx(-2), y - 15);
+        cairo_curve_to(cr, bx(8), y - 10, bx(8), y + 10, bx(-2), y + 15);
+    };
+    stave();
     SetColour(cr, pal["outline"]);
     cairo_set_line_width(cr, 4.4);
     cairo_stroke(cr);
-    cairo_move_to(cr, x - 2, y - 15);
-    cairo_curve_to(cr, x + 8, y - 10, x + 8, y + 10, x - 2, y + 15);
+    stave();
     SetColour(cr, pal["bow"]);
     cairo_set_line_width(cr, 2.2);
     cairo_stroke(cr);
@@ -295,13 +299,15 @@ void Frog(cairo_t* cr, const CastPalette& pal, const FrogLook& f) {
         double hx = cx + Lerp(rx + 1, rx * 0.95, s) + swing + f.HandDx, hy = cy + ry * 0.42 + f.HandDy;
         arm(cx + Lerp(rx * 0.7, rx * 0.4, s), hx, hy);
         if (f.Kind == FrogKind::Archer && s >= 0.5) {
-            // Bow lowered, hanging from the hand.
+            // Bow lowered, hanging from the hand. It lies in the plane he walks in, so as he turns
+            // towards the viewer it turns edge-on: a narrow stave at his side, its slant foreshortened.
+            const double fore = Lerp(0.18, 1, std::clamp((s - 0.5) / 0.5, 0.0, 1.0));
             cairo_save(cr);
             cairo_translate(cr, hx, hy);
-            cairo_rotate(cr, 0.5);
+            cairo_rotate(cr, 0.5 * fore);
             cairo_translate(cr, -hx, -hy);
             // Held high enough that its lower tip stays off the ground.
-            Bow(cr, pal, hx + 1, hy - 5, 0, false);
+            Bow(cr, pal, hx + 1, hy - 5, 0, false, fore);
             cairo_restore(cr);
             arm(cx + Lerp(rx * 0.7, rx * 0.4, s), hx, hy);
         }
