@@ -729,21 +729,37 @@ void Attack(cairo_t* cr, const CastPalette& pal, int k) {
 
 // ---------------------------------------------------------------- the chick
 
-void Chick(cairo_t* cr, const CastPalette& pal, double side, double bob, double step, double tilt) {
+/// A chick facing right, seen from the side (side 1) or turned towards the viewer (down to 0). Walking,
+/// stride is the phase of his step in radians (seen from the side); posed, it is below 0.
+void Chick(cairo_t* cr, const CastPalette& pal, double side, double bob, double stride, double tilt) {
     Rgba outline = pal["outline"];
     cairo_save(cr);
     cairo_rotate(cr, tilt);
-    // Feet.
-    for (int i = -1; i <= 1; i += 2) {
-        double fx = i * 4 + step * i * 2 + 2 * side;
-        cairo_move_to(cr, fx - 3, 0);
-        cairo_line_to(cr, fx + 4, 0);
-        cairo_line_to(cr, fx, -4);
+    // Feet: walking, one swings forward off the ground while the other pushes back on it; posed, they
+    // stand apart, further as he turns towards the viewer. The far foot first, in shadow.
+    auto foot = [&](int i) {
+        double fx = i * 4 + 2 * side, lift = 0, toe = 0;
+        if (stride >= 0) {
+            const double p = stride + (i > 0 ? 0 : M_PI);
+            fx = 1 + 6 * std::cos(p);
+            lift = 2.5 * std::max(0.0, -std::sin(p));
+            toe = -0.12 * lift;
+        }
+        cairo_save(cr);
+        cairo_translate(cr, fx, -lift);
+        cairo_rotate(cr, toe);
+        cairo_move_to(cr, -3, 0);
+        cairo_line_to(cr, 4, 0);
+        cairo_line_to(cr, 0, -4);
         cairo_close_path(cr);
-        SetColour(cr, pal["beak"]);
+        SetColour(cr, stride >= 0 && i < 0 ? Darker(pal["beak"], 0.18) : pal["beak"]);
         cairo_fill_preserve(cr);
         Outline(cr, 1.2, outline);
-    }
+        cairo_restore(cr);
+    };
+    foot(-1);
+    if (stride < 0)
+        foot(1);
     double cy = -14 - bob;
     // Body and head in one round ball.
     Ellipse(cr, 0, cy, 10, 10.5);
@@ -765,11 +781,22 @@ void Chick(cairo_t* cr, const CastPalette& pal, double side, double bob, double 
     cairo_close_path(cr);
     FillShaded(cr, pal["shell"], cy, cy + 13, 0.2, 0.2);
     Outline(cr, 1.5, outline);
-    // Wing.
-    double wx = Lerp(-8, -2, side);
-    Ellipse(cr, wx, cy - 1, 4, 3);
-    SetColour(cr, pal["chick-shade"]);
-    cairo_fill_preserve(cr);
+    // Walking, the near foot steps out from under the shell in front of it.
+    if (stride >= 0)
+        foot(1);
+    // Wing: a stubby feathered point folded back over the rim of his shell, swinging a little with his
+    // step; seen from the front it sits at his side.
+    const double wx = Lerp(-8, -2.5, side), wy = cy + 2;
+    const double flap = stride >= 0 ? 0.25 * std::sin(stride) : 0;
+    cairo_save(cr);
+    cairo_translate(cr, wx, wy);
+    cairo_rotate(cr, -0.35 * side + flap);
+    cairo_move_to(cr, 2.5, -1.8);
+    cairo_curve_to(cr, 1.2, -3.2, -2.5, -2.2, -4 * side - 1, 1);
+    cairo_curve_to(cr, -2, 2.6, 2, 2.4, 2.5, -1.8);
+    cairo_close_path(cr);
+    cairo_restore(cr);
+    FillShaded(cr, pal["chick"], wy - 4, wy + 3, 0.05, 0.2);
     Outline(cr, 1.1, outline);
     // Eyes and beak.
     double bx = Lerp(0, 8, side);
@@ -890,7 +917,8 @@ void MakeCreatures(SubjectContext& ctx) {
     FacingPair(sheet, "EggWalkLeft", "EggWalkRight", "saCycle", 6, true, 50, 50, 25, 42,
                [&](cairo_t* cr, int k) {
                    double p = k * 2 * M_PI / 6;
-                   Chick(cr, pal, 1, 1.5 * std::fabs(std::sin(p)), std::sin(p), 0.1 * std::sin(p));
+                   // A hurried toddle: up on each passing foot, down as it lands, rocking as he goes.
+                   Chick(cr, pal, 1, 2 * std::fabs(std::sin(p)), p, 0.06 + 0.05 * std::sin(p));
                });
     for (bool toLeft : {false, true})
         Plain(sheet, toLeft ? "EggTurnLeft" : "EggTurnRight", "saForward", 4, false, 50, 50, 25, 42,
@@ -898,7 +926,7 @@ void MakeCreatures(SubjectContext& ctx) {
                   double u = TurnValue(k, 4, toLeft);
                   if (u < 0)
                       cairo_scale(cr, -1, 1);
-                  Chick(cr, pal, std::fabs(u), 0, 0, 0);
+                  Chick(cr, pal, std::fabs(u), 0, -1, 0);
               });
     sheet.Emit(ctx);
 }
