@@ -2,6 +2,7 @@
  *  run the whole game on it. */
 #pragma once
 
+#include "game/GameStartUp.h"
 #include "graphics/NQN.h"
 #include "graphics/PallixFonts32.h"
 #include "graphics/PallixImages32.h"
@@ -23,15 +24,7 @@
 inline bool BringUpGamePackage(tAudioBackend* audio = nullptr) {
     if (!MountTestPackage())
         return false;
-    InitNQN();
-    InitPallixImages32();
-    InitPallixSprites32();
-    RegisterSoundResourceClasses();
-    InitPallixFonts32();
-    InitLevelU();
-    InitPlayerU();
-    InitCreatureU();
-    InitPickupU();
+    InitialiseUnits();
     SetAudioBackend(audio);
     StartSound();
     LoadAllResourceDefinitions();
