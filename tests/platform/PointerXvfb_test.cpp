@@ -128,8 +128,10 @@ public:
             FPid = -1;
     }
     ~tXdo() {
-        while (!Finished())
-            SDL_Delay(5);
+        // Blocks until xdotool ends.
+        int status = 0;
+        if (FPid > 0)
+            waitpid(FPid, &status, 0);
     }
     bool Started() const { return FPid > 0; }
     bool Finished() {

@@ -33,6 +33,21 @@ fail() {
     exit 1
 }
 
+# Waits up to $2 seconds for a line of the game's log that matches $1: the wait ends at the line.
+wait_for_line() {
+    fifo="$config/log.fifo"
+    rm -f "$fifo"
+    mkfifo "$fifo" || return 1
+    tail -n +1 -f "$log" >"$fifo" 2>/dev/null &
+    tailer=$!
+    timeout "$2" grep -q -m 1 "$1" <"$fifo"
+    found=$?
+    kill "$tailer" 2>/dev/null
+    wait "$tailer" 2>/dev/null
+    rm -f "$fifo"
+    return $found
+}
+
 # Waits for the game's window and gives it the input focus (there is no window manager).
 find_window() {
     wid=""
@@ -46,27 +61,30 @@ find_window() {
     done
     [ -n "$wid" ] || fail "no window captioned 'Tolvek the monkey'"
     # The loading stages run before the first frame; keys sent earlier wait until they end.
-    i=0
-    while ! grep -q '^Done: ' "$log" 2>/dev/null && [ $i -lt 150 ]; do
+    if ! wait_for_line '^Done: ' 15; then
         kill -0 "$pid" 2>/dev/null || fail "the game ended while loading"
-        sleep 0.1
-        i=$((i + 1))
-    done
-    grep -q '^Done: ' "$log" || fail "loading did not finish"
+        fail "loading did not finish"
+    fi
     sleep 0.5
     xdotool windowfocus --sync "$wid" >/dev/null 2>&1 || true
 }
 
-# Waits up to 15 s for the game to end and checks its exit status.
+# Waits up to 15 s for the game to end and checks its exit status: the wait ends when the game does,
+# or a watchdog ends the game.
 expect_exit() {
-    i=0
-    while kill -0 "$pid" 2>/dev/null && [ $i -lt 150 ]; do
-        sleep 0.1
-        i=$((i + 1))
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the game did not end after $1"
+    overdue="$config/overdue"
+    rm -f "$overdue"
+    (
+        trap 'kill "$timer" 2>/dev/null; exit 0' TERM
+        sleep 15 &
+        timer=$!
+        wait "$timer" && touch "$overdue" && kill -9 "$pid"
+    ) >/dev/null 2>&1 &
+    watchdog=$!
     wait "$pid"
     status=$?
+    kill "$watchdog" 2>/dev/null
+    [ -e "$overdue" ] && fail "the game did not end after $1"
     [ "$status" -eq 0 ] || fail "exit status $status after $1"
     grep -q 'Sanitizer' "$log" && fail "sanitizer report after $1"
     pid=""
