@@ -1,7 +1,7 @@
 # Two commands do all the set-up on a fresh Debian 12 machine:
 #   make play   install missing packages, build the game and Media.Plix, start the game
 #   make test   install missing packages, build, run every test through CTest
-#   make web    (in progress) the game for the browser: build-web/tolvek.html, .js, .wasm, .data
+#   make web    the game for the browser: build-web/tolvek.html, .js, .wasm, .data
 BUILD      := build
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
