@@ -23,11 +23,14 @@ PACKAGES=(
 # `--web` (used by `make web` only, never by `make test`): the browser build's compiler and the
 # browser its checks run in, plus a deb-src entry so that the libraries can be built from Debian's
 # own source packages (scripts/build-web-libs.sh).
-WEB_PACKAGES=(emscripten chromium dpkg-dev)
+# node runs the checks (puppeteer-core from npm); npm comes with some node builds and is a package
+# of its own in Debian.
+WEB_PACKAGES=(emscripten chromium dpkg-dev nodejs)
 WEB=0
 if [ "${1:-}" = "--web" ]; then
   WEB=1
   PACKAGES+=("${WEB_PACKAGES[@]}")
+  command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 fi
 
 missing=()
