@@ -35,6 +35,9 @@ public:
     SDL_Point Read();
     /// Puts the cursor at a point in window pixels; Position reports it from now on.
     void MoveTo(SDL_Point p);
+    /// Drops what the game last saw, so that the next MoveTo carries no movement over: the window
+    /// has moved or changed its size, and window pixels from before mean nothing now.
+    void Forget() { FSeenValid = false; }
     /// Keeps the cursor (hidden by the window) inside the window, or frees it. The window loses the
     /// confinement with the input focus.
     void Confine(bool on);

@@ -237,9 +237,28 @@ void tSdlWindow::HandleEvent(const SDL_Event& e) {
     FPointer->HandleEvent(e);
 }
 
+tSdlWindow::tPlace tSdlWindow::Place() const {
+    tPlace place;
+    SDL_GetWindowPosition(FWindow, &place.X, &place.Y);
+    place.Picture = PictureRect();
+    return place;
+}
+
 tPoint tSdlWindow::CursorClientPos() {
+    const tPlace place = Place();
+    if (FHaveCursor && !(place == FCursorPlace)) {
+        // The window has moved or changed its size (full screen and back) under a cursor that stayed
+        // where it was on the screen: the game finds its pointer where it left it, and the switch is
+        // not taken for a movement of the mouse.
+        FPointer->Forget();
+        MoveCursorToClient(FCursor);
+        return FCursor;
+    }
     const SDL_Point p = FPointer->Read();
-    return WindowToBuffer(p.x, p.y);
+    FCursor = WindowToBuffer(p.x, p.y);
+    FCursorPlace = place;
+    FHaveCursor = true;
+    return FCursor;
 }
 
 tPoint tSdlWindow::ClientSize() {
@@ -247,6 +266,9 @@ tPoint tSdlWindow::ClientSize() {
 }
 
 void tSdlWindow::MoveCursorToClient(tPoint p) {
+    FCursor = p;
+    FCursorPlace = Place();
+    FHaveCursor = true;
     const tPoint w = BufferToWindow(p.X, p.Y);
     FPointer->MoveTo({w.X, w.Y});
 }

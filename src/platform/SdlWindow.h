@@ -60,6 +60,18 @@ public:
     tPictureRect PictureRect() const;
 
 private:
+    /// Where the window is and where it shows the picture: what turns window pixels into the
+    /// back buffer's.
+    struct tPlace {
+        int X = 0, Y = 0;
+        tPictureRect Picture{};
+        bool operator==(const tPlace& o) const {
+            return X == o.X && Y == o.Y && Picture.X == o.Picture.X && Picture.Y == o.Picture.Y &&
+                   Picture.W == o.Picture.W && Picture.H == o.Picture.H;
+        }
+    };
+    tPlace Place() const;
+
     tSdlWindow() = default;
     void EnsureTexture(int width, int height);
     void PresentToSurface(const tColor32* pixels, int width, int height, bool waitForVBlank);
@@ -78,4 +90,8 @@ private:
     bool FSurfacePresent = false;
     std::uint64_t FNextFrame = 0; // performance counter
     bool FCloseRequested = false;
+    // Where the game last found or put the cursor, in back-buffer pixels, and the place it was then.
+    tPoint FCursor{0, 0};
+    tPlace FCursorPlace{};
+    bool FHaveCursor = false;
 };

@@ -459,6 +459,28 @@ TEST_P(PointerOnX, KeyboardPlayIsExactAndTheMouseStillSteers) {
     FramesFor(100);
     EXPECT_TRUE(Window->Pointer().Confined());
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+
+    // Full screen and back, quickly and again: the window moves and changes its size under a
+    // cursor that stays put, which is no movement of the mouse.
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            const bool still = Hero()->X == lastX;
+            lastX = Hero()->X;
+            return still;
+        },
+        5000));
+    const std::size_t beforeToggles = Ticks();
+    const float toggleStartX = Hero()->X;
+    {
+        tXdo toggles({"key", "--delay", "150", "alt+Return", "alt+Return", "alt+Return", "alt+Return"});
+        ASSERT_TRUE(FramesWhile(toggles));
+    }
+    FramesFor(1500);
+    int toggleMoves = 0;
+    for (std::size_t i = beforeToggles; i < Ticks(); ++i)
+        toggleMoves += Recorder->Log[i].MouseMoved;
+    EXPECT_EQ(toggleMoves, 0) << "ticks that took a switch of the display for a mouse movement";
+    EXPECT_NEAR(Hero()->X, toggleStartX, 1.0f) << "Tolvek walked while the display switched";
 }
 
 INSTANTIATE_TEST_SUITE_P(DisplayModes, PointerOnX,
