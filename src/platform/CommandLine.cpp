@@ -42,7 +42,9 @@ tCommandLine ParseCommandLine(int argc, const char* const* argv) {
         const bool takesValue = a == "--level" || a == "--loose-files" || a == "--level-error";
         if (takesValue && (i + 1 >= argc || !argv[i + 1])) {
             c.Action = tCommandLine::clUsageError;
-            c.Unknown = std::string(a) + " without a value";
+            c.Problem = std::string(a) + (a == "--level"         ? " needs a level number from 1 to 30"
+                                          : a == "--loose-files" ? " needs a folder"
+                                                                 : " needs a text");
             return c;
         }
         if (a == "--windowed") {
@@ -52,7 +54,7 @@ tCommandLine ParseCommandLine(int argc, const char* const* argv) {
         } else if (a == "--level") {
             if (!LevelNumber(argv[++i], c.Level)) {
                 c.Action = tCommandLine::clUsageError;
-                c.Unknown = "--level " + std::string(argv[i]);
+                c.Problem = "--level takes a level number from 1 to 30, not '" + std::string(argv[i]) + "'";
                 return c;
             }
         } else if (a == "--loose-files") {
@@ -62,12 +64,13 @@ tCommandLine ParseCommandLine(int argc, const char* const* argv) {
         } else {
             c.Action = tCommandLine::clUsageError;
             c.Unknown = std::string(a);
+            c.Problem = "unknown option '" + c.Unknown + "'";
             return c;
         }
     }
     if (!c.LevelError.empty() && c.Level == 0) {
         c.Action = tCommandLine::clUsageError;
-        c.Unknown = "--level-error without --level";
+        c.Problem = "--level-error is shown in place of a level: it needs --level";
     }
     return c;
 }
@@ -96,6 +99,6 @@ std::string HelpText() {
            "key names Keys.txt understands.\n";
 }
 
-std::string UsageErrorLine(const std::string& unknown) {
-    return "tolvek: unknown option '" + unknown + "'; " + Usage;
+std::string UsageErrorLine(const std::string& problem) {
+    return "tolvek: " + problem + "; " + Usage;
 }

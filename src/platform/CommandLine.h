@@ -9,8 +9,11 @@ struct tCommandLine {
     tAction Action = clRun;
     /// --windowed / --fullscreen: the display mode for this run only (the last one given wins).
     std::optional<bool> FullScreen;
-    /// The argument that was not understood (clUsageError).
+    /// The argument that was not understood (clUsageError for an unknown option).
     std::string Unknown;
+    /// What is wrong, as the error line says it (clUsageError): "unknown option '--x'", or what an
+    /// option's value must be.
+    std::string Problem;
 
     // For level designers (tolvek-playlevel starts the game with them).
     /// --level N: straight into level N (1-30) once loaded, past the title and the map; 0 when not given.
@@ -28,5 +31,5 @@ tCommandLine ParseCommandLine(int argc, const char* const* argv);
 std::string VersionText();
 /// What --help prints: the options, the controls that can be changed, and where settings live.
 std::string HelpText();
-/// The one line printed for an argument that is not understood.
-std::string UsageErrorLine(const std::string& unknown);
+/// The one line printed for a command line with a problem (tCommandLine::Problem).
+std::string UsageErrorLine(const std::string& problem);

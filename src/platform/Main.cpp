@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
         std::cout << VersionText() << "\n";
         return 0;
     case tCommandLine::clUsageError:
-        std::cerr << UsageErrorLine(commandLine.Unknown) << "\n";
+        std::cerr << UsageErrorLine(commandLine.Problem) << "\n";
         return 2;
     case tCommandLine::clRun:
         break;

@@ -42,7 +42,7 @@ TEST(CommandLine, Options) {
         EXPECT_EQ(got.FullScreen, c.FullScreen);
         EXPECT_EQ(got.Unknown, c.Unknown);
     }
-    const std::string line = UsageErrorLine("--bogus");
+    const std::string line = UsageErrorLine(Parse({"--bogus"}).Problem);
     EXPECT_EQ(line.find('\n'), std::string::npos);
     EXPECT_NE(line.find("'--bogus'"), std::string::npos);
     EXPECT_NE(line.find("usage: tolvek"), std::string::npos);
@@ -56,21 +56,35 @@ TEST(CommandLine, DesignerOptions) {
         std::vector<const char*> Args;
         tCommandLine::tAction Action;
         int Level;
-        const char* Unknown;
+        const char* Problem;
     } cases[] = {
         {{"--level", "7"}, tCommandLine::clRun, 7, ""},
         {{"--level", "30", "--windowed"}, tCommandLine::clRun, 30, ""},
-        {{"--level", "0"}, tCommandLine::clUsageError, 0, "--level 0"},
-        {{"--level", "31"}, tCommandLine::clUsageError, 0, "--level 31"},
-        {{"--level", "7x"}, tCommandLine::clUsageError, 0, "--level 7x"},
-        {{"--level"}, tCommandLine::clUsageError, 0, "--level without a value"},
-        {{"--loose-files"}, tCommandLine::clUsageError, 0, "--loose-files without a value"},
+        {{"--level", "0"},
+         tCommandLine::clUsageError,
+         0,
+         "--level takes a level number from 1 to 30, not '0'"},
+        {{"--level", "31"},
+         tCommandLine::clUsageError,
+         0,
+         "--level takes a level number from 1 to 30, not '31'"},
+        {{"--level", "7x"},
+         tCommandLine::clUsageError,
+         0,
+         "--level takes a level number from 1 to 30, not '7x'"},
+        {{"--level"}, tCommandLine::clUsageError, 0, "--level needs a level number from 1 to 30"},
+        {{"--loose-files"}, tCommandLine::clUsageError, 0, "--loose-files needs a folder"},
+        {{"--level-error", "x"},
+         tCommandLine::clUsageError,
+         0,
+         "--level-error is shown in place of a level: it needs --level"},
     };
     for (const auto& c : cases) {
         const tCommandLine got = Parse(c.Args);
         EXPECT_EQ(got.Action, c.Action) << c.Args[0] << " " << (c.Args.size() > 1 ? c.Args[1] : "");
         EXPECT_EQ(got.Level, c.Level);
-        EXPECT_EQ(got.Unknown, c.Unknown);
+        EXPECT_EQ(got.Problem, c.Problem);
+        EXPECT_EQ(got.Unknown, "") << "no option is unknown here";
     }
     const tCommandLine got =
         Parse({"--loose-files", "/tmp/x", "--level", "3", "--level-error", "a.txt:4: no"});
