@@ -30,6 +30,8 @@ fail() {
     cat "$log" 2>/dev/null
     [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null
     restore_tuning
+    # A game that could not open the display found no X server to test on: with_xvfb.sh tries a new one.
+    grep -q "x11 not available" "$log" 2>/dev/null && exit 75
     exit 1
 }
 
