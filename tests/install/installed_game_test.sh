@@ -37,8 +37,11 @@ finish() {
 fail() {
     echo "FAIL: $*"
     cat "$log" 2>/dev/null
+    # A game that could not open the display found no X server to test on: with_xvfb.sh tries a new one.
+    status=1
+    grep -q "x11 not available" "$log" 2>/dev/null && status=75
     finish
-    exit 1
+    exit $status
 }
 
 # 1. The layout.
