@@ -274,6 +274,18 @@ protected:
         return TheGame->State() == gsPlay && TheGame->Level ? TheGame->Level->Player : nullptr;
     }
     std::size_t Ticks() const { return Recorder->Log.size(); }
+    /// Frames until the hero stands still, so that the game holds the pointer where it is.
+    bool UntilHeroStandsStill() {
+        float lastX = Hero()->X;
+        Frame();
+        return FramesUntil(
+            [&] {
+                const bool still = Hero()->X == lastX;
+                lastX = Hero()->X;
+                return still;
+            },
+            5000);
+    }
 
     /// The form owns its game object; this one hands the ticks to the recorder the test keeps.
     class tForward : public tGameInterface {
@@ -415,14 +427,7 @@ TEST_P(PointerOnX, KeyboardPlayIsExactAndTheMouseStillSteers) {
 
     // A real movement of the mouse steers him toward it, and is seen on exactly one tick. He stands
     // still first, so that the game holds the pointer where it is.
-    float lastX = Hero()->X;
-    ASSERT_TRUE(FramesUntil(
-        [&] {
-            const bool still = Hero()->X == lastX;
-            lastX = Hero()->X;
-            return still;
-        },
-        5000));
+    ASSERT_TRUE(UntilHeroStandsStill());
     FramesFor(100);
     const std::size_t beforeMouse = Ticks();
     const float mouseStartX = Hero()->X;
@@ -462,13 +467,7 @@ TEST_P(PointerOnX, KeyboardPlayIsExactAndTheMouseStillSteers) {
 
     // Full screen and back, quickly and again: the window moves and changes its size under a
     // cursor that stays put, which is no movement of the mouse.
-    ASSERT_TRUE(FramesUntil(
-        [&] {
-            const bool still = Hero()->X == lastX;
-            lastX = Hero()->X;
-            return still;
-        },
-        5000));
+    ASSERT_TRUE(UntilHeroStandsStill());
     const std::size_t beforeToggles = Ticks();
     const float toggleStartX = Hero()->X;
     {
