@@ -652,7 +652,7 @@ TextStyle HeadingStyle(const Palette& pal, double size) {
         pal["outline"], size * 0.04, size * 0.05};
 }
 
-TextStyle InkTitleStyle(const Palette& pal, double size) {
+TextStyle InkTitleStyle(const Palette& /*pal: the ink is the same on every theme*/, double size) {
     TextStyle s{DisplayFace, size, Hex(0x8a2c10), Hex(0x5a1c08)};
     s.ShadowDx = s.ShadowDy = size * 0.03;
     s.ShadowColour = Hex(0xffffff, 0.5);
