@@ -465,14 +465,14 @@ int main(int argc, char** argv) {
                     Microseconds(tClock::now() - up0) / 1000.0, PeakResidentKb() / 1024);
         bench.RunUntil(gsMenu, 400);
 
-        if (chosen.empty()) { // the busiest levels: the most entity lines
-            std::vector<std::pair<std::size_t, int>> sizes;
-            for (int i = 0; i < bench.Game->LevelSet->LevelCount(); ++i)
-                sizes.emplace_back(bench.Game->LevelSet->GetLevel(i)->EntityLines.size(), i);
-            std::sort(sizes.begin(), sizes.end(), [](auto& a, auto& b) { return a.first > b.first; });
-            for (std::size_t i = 0; i < std::min<std::size_t>(3, sizes.size()); ++i)
-                chosen.push_back(sizes[i].second);
-        }
+        // Every level, the busiest (the most entity lines) first.
+        std::vector<std::pair<std::size_t, int>> busiest;
+        for (int i = 0; i < bench.Game->LevelSet->LevelCount(); ++i)
+            busiest.emplace_back(bench.Game->LevelSet->GetLevel(i)->EntityLines.size(), i);
+        std::sort(busiest.begin(), busiest.end(), [](auto& a, auto& b) { return a.first > b.first; });
+        if (chosen.empty())
+            for (std::size_t i = 0; i < std::min<std::size_t>(3, busiest.size()); ++i)
+                chosen.push_back(busiest[i].second);
 
         std::printf("\nper tick (update) and per frame (draw), microseconds; a frame every %d ticks\n",
                     TicksPerFrame);
@@ -508,10 +508,6 @@ int main(int argc, char** argv) {
         std::printf("\nworst tick (and frame) of each event, microseconds\n");
         // In the busiest level with a creature that hurts: of those played above, else of them all.
         int index = chosen.front();
-        std::vector<std::pair<std::size_t, int>> busiest;
-        for (int i = 0; i < bench.Game->LevelSet->LevelCount(); ++i)
-            busiest.emplace_back(bench.Game->LevelSet->GetLevel(i)->EntityLines.size(), i);
-        std::stable_sort(busiest.begin(), busiest.end(), [](auto& a, auto& b) { return a.first > b.first; });
         std::vector<int> candidates = chosen;
         for (const auto& entry : busiest)
             candidates.push_back(entry.second);
