@@ -60,17 +60,13 @@ std::vector<ManifestRow> ReadManifest() {
 class MediaPackage : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        Package = TestPackagePath();
-        if (Package.empty())
-            return;
-        UnmountAllPackages();
-        InitPallixImages32();
-        InitPallixSprites32();
-        InitPallixFonts32();
-        StartSound(); // samples load through the sound system's file callbacks (silent output here)
-        BindNQNLibrary(Env("TOLVEK_BIN_DIR") + "/" + NQNLibraryName);
-        MountPackage(Package);
-        LoadAllResourceDefinitions();
+        Package = MountTestPackageDefinitions([] {
+            InitPallixImages32();
+            InitPallixSprites32();
+            InitPallixFonts32();
+            StartSound(); // samples load through the sound system's file callbacks (silent output here)
+            BindNQNLibrary(Env("TOLVEK_BIN_DIR") + "/" + NQNLibraryName);
+        });
     }
     static void TearDownTestSuite() {
         StopSound();

@@ -41,13 +41,7 @@ std::string SourceText(const std::string& relative) {
 class PackageSounds : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        Package = TestPackagePath();
-        if (Package.empty())
-            return;
-        UnmountAllPackages();
-        RegisterSoundResourceClasses();
-        MountPackage(Package);
-        LoadAllResourceDefinitions();
+        Package = MountTestPackageDefinitions([] { RegisterSoundResourceClasses(); });
     }
     static void TearDownTestSuite() { TakeDownTestPackage(); }
     void SetUp() override {

@@ -23,14 +23,10 @@ namespace {
 class CharacterMedia : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        Package = TestPackagePath();
-        if (Package.empty())
-            return;
-        UnmountAllPackages();
-        InitPallixImages32();
-        InitPallixSprites32();
-        MountPackage(Package);
-        LoadAllResourceDefinitions();
+        Package = MountTestPackageDefinitions([] {
+            InitPallixImages32();
+            InitPallixSprites32();
+        });
     }
     static void TearDownTestSuite() { TakeDownTestPackage(); }
     void SetUp() override {

@@ -26,6 +26,20 @@ inline bool MountTestPackage() {
     return true;
 }
 
+/// The built package mounted on its own, after registerClasses has registered the resource classes
+/// the test reads, with every definition file loaded: its path, or "" (nothing done) when there is none.
+template <typename F>
+std::string MountTestPackageDefinitions(F&& registerClasses) {
+    const std::string package = TestPackagePath();
+    if (package.empty())
+        return package;
+    UnmountAllPackages();
+    registerClasses();
+    MountPackage(package);
+    LoadAllResourceDefinitions();
+    return package;
+}
+
 /// Frees every resource and unmounts every package.
 inline void TakeDownTestPackage() {
     FreeAllResources();
