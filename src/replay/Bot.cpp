@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <queue>
@@ -45,12 +46,15 @@ struct tPlanner {
     std::vector<tHeroRest> Nodes;
     std::vector<tHeroEdge> Edges;
     std::vector<std::vector<int>> Into; // edges by their target
+    std::vector<tHeroPelican> Pelicans;
 
-    /// The node nearest (x, y), a floor under him counted first.
+    /// The node nearest (x, y), a floor under him counted first; rides on pelicans are no place.
     int Nearest(float x, float y) const {
         int best = -1;
         double bd = Infinite;
         for (std::size_t i = 0; i < Nodes.size(); ++i) {
+            if (Nodes[i].Pelican >= 0)
+                continue;
             const double dy = Nodes[i].Y - y, dx = Nodes[i].X - x;
             const double d = std::hypot(dx, dy * (dy < 0 ? 1.5 : 1.0));
             if (d < bd) {
@@ -65,9 +69,10 @@ struct tPlanner {
         std::vector<double> d(Nodes.size(), Infinite);
         using tItem = std::pair<double, int>;
         std::priority_queue<tItem, std::vector<tItem>, std::greater<>> q;
+        const int nearest = Nearest(x, y);
         for (std::size_t i = 0; i < Nodes.size(); ++i) {
             const double e = std::hypot(Nodes[i].X - x, Nodes[i].Y - y);
-            if (e <= radius || static_cast<int>(i) == Nearest(x, y)) {
+            if (Nodes[i].Pelican < 0 && (e <= radius || static_cast<int>(i) == nearest)) {
                 d[i] = e * 2;
                 q.push({d[i], static_cast<int>(i)});
             }
@@ -108,6 +113,20 @@ struct tGoal {
     float PushX = 0, PushY = 0;
 };
 
+/// A ride on a pelican: wait until it comes round, jump so that it catches him on his way down (the
+/// lab's move Board, caught on its tick CatchTick at CatchX), ride until it is at ReleaseX flying
+/// the Facing way, and jump off with Release.
+struct tRidePlan {
+    tHeroPelican Flight;
+    tHeroAction Board, Release;
+    int CatchTick = 0, Facing = 1;
+    float CatchX = 0, ReleaseX = 0;
+    std::string Text() const {
+        return "ride the pelican at " + At(Flight.X, Flight.Y) + " (" + Board.Text() + ", off at " +
+               At(ReleaseX, Flight.Y) + " by " + Release.Text() + ")";
+    }
+};
+
 class tBot {
 public:
     tBot(tHeadlessGame& game, int level, const tBotOptions& o) : Game(game), LevelNumber(level), O(o) {}
@@ -127,6 +146,13 @@ private:
     /// Each action tried in a copy of the game (several at once); their outcomes.
     std::vector<tOutcome> TryAll(const std::vector<std::vector<tHeroAction>>& actions, const tGoal& g,
                                  const std::vector<double>& d);
+    /// Each of count tries (try_(i) run in a copy of the game, several at once); their outcomes.
+    std::vector<tOutcome> TryEach(std::size_t count, const std::function<tOutcome(std::size_t)>& try_);
+    /// The ride, here, for real: waiting, boarding, riding and the jump off.
+    tOutcome Ride(const tRidePlan& r, const tGoal& g, const std::vector<double>& d, bool record);
+    /// The rides worth trying from where the hero stands, best first.
+    std::vector<tRidePlan> RidesFromHere(const std::vector<double>& d) const;
+    tPelican* LivePelican(const tHeroPelican& flight) const;
     void Apply(const tReplayEvent& e, bool record);
     void TickOnce(bool record);
     bool Rested() const;
@@ -415,7 +441,22 @@ tOutcome tBot::Perform(const tHeroAction& a, const tGoal& g, const std::vector<d
 
 std::vector<tOutcome> tBot::TryAll(const std::vector<std::vector<tHeroAction>>& actions, const tGoal& g,
                                    const std::vector<double>& d) {
-    std::vector<tOutcome> out(actions.size());
+    return TryEach(actions.size(), [&](std::size_t i) {
+        tOutcome o;
+        // A move and what may follow it; the best the sequence reaches counts.
+        for (const auto& a : actions[i]) {
+            const tOutcome step = Perform(a, g, d, false);
+            if (!o.Valid || step.Value < o.Value)
+                o = step;
+            if (step.Died || step.Ended || step.Won)
+                break;
+        }
+        return o;
+    });
+}
+
+std::vector<tOutcome> tBot::TryEach(std::size_t count, const std::function<tOutcome(std::size_t)>& try_) {
+    std::vector<tOutcome> out(count);
     // No music worker may be half way through a piece when the game is copied: the copy would wait
     // for it for ever. Music plays no part in play.
     FreeAllMusic();
@@ -427,20 +468,13 @@ std::vector<tOutcome> tBot::TryAll(const std::vector<std::vector<tHeroAction>>& 
         std::size_t Index;
     };
     std::vector<tChild> running;
-    while (next < actions.size() || !running.empty()) {
-        while (next < actions.size() && static_cast<int>(running.size()) < O.Workers) {
-            const auto& sequence = actions[next];
-            auto work = [&](const tForkedChild::tSend& send) {
+    while (next < count || !running.empty()) {
+        while (next < count && static_cast<int>(running.size()) < O.Workers) {
+            const std::size_t i = next;
+            auto work = [&, i](const tForkedChild::tSend& send) {
                 tOutcome o;
                 try {
-                    // A move and what may follow it; the best the sequence reaches counts.
-                    for (const auto& a : sequence) {
-                        const tOutcome step = Perform(a, g, d, false);
-                        if (!o.Valid || step.Value < o.Value)
-                            o = step;
-                        if (step.Died || step.Ended || step.Won)
-                            break;
-                    }
+                    o = try_(i);
                 } catch (...) {
                     o = tOutcome();
                 }
@@ -462,14 +496,145 @@ std::vector<tOutcome> tBot::TryAll(const std::vector<std::vector<tHeroAction>>& 
     return out;
 }
 
+tPelican* tBot::LivePelican(const tHeroPelican& flight) const {
+    for (const auto& e : Level().Entities)
+        if (auto* p = dynamic_cast<tPelican*>(e.get());
+            p && !p->Dead && p->Y == flight.Y && p->Left == flight.Left && p->Right == flight.Right)
+            return p;
+    return nullptr;
+}
+
+std::vector<tRidePlan> tBot::RidesFromHere(const std::vector<double>& d) const {
+    std::vector<tRidePlan> rides;
+    const tplayer* h = Hero();
+    if (P.Pelicans.empty() || h->State == psClimb)
+        return rides;
+    const int here = P.Nearest(h->X, h->Y);
+    if (here < 0)
+        return rides;
+    // Per pelican, the boarding that leads nearest the goal from a rest about where he stands (its
+    // catch moved by as much as he stands beside it), with the three best ways off it.
+    for (std::size_t p = 0; p < P.Pelicans.size(); ++p) {
+        const tHeroEdge* board = nullptr;
+        double best = Infinite;
+        for (const tHeroEdge& e : P.Edges) {
+            const tHeroRest& from = P.Nodes[static_cast<std::size_t>(e.From)];
+            if (e.Pelican == static_cast<int>(p) && from.Pelican < 0 && !from.OnVine &&
+                std::fabs(from.X - h->X) <= 12 && std::fabs(from.Y - h->Y) <= 3 &&
+                P.Nodes[static_cast<std::size_t>(e.To)].Pelican >= 0 &&
+                d[static_cast<std::size_t>(e.To)] < best) {
+                best = d[static_cast<std::size_t>(e.To)];
+                board = &e;
+            }
+        }
+        if (!board || best >= d[static_cast<std::size_t>(here)])
+            continue;
+        std::vector<const tHeroEdge*> offs;
+        for (const tHeroEdge& e : P.Edges)
+            if (e.From == board->To)
+                offs.push_back(&e);
+        std::sort(offs.begin(), offs.end(), [&](const tHeroEdge* x, const tHeroEdge* y) {
+            return d[static_cast<std::size_t>(x->To)] + x->Ticks <
+                   d[static_cast<std::size_t>(y->To)] + y->Ticks;
+        });
+        for (std::size_t k = 0; k < std::min<std::size_t>(3, offs.size()); ++k) {
+            tRidePlan r;
+            r.Flight = P.Pelicans[p];
+            r.Board = board->Action;
+            r.CatchTick = board->CatchTick;
+            r.CatchX = board->AtX + (h->X - P.Nodes[static_cast<std::size_t>(board->From)].X);
+            r.Release = offs[k]->Action;
+            r.ReleaseX = offs[k]->AtX;
+            r.Facing = offs[k]->Facing;
+            rides.push_back(r);
+        }
+    }
+    return rides;
+}
+
+tOutcome tBot::Ride(const tRidePlan& r, const tGoal& g, const std::vector<double>& d, bool record) {
+    tOutcome o;
+    const std::int64_t t0 = Game.Ticks();
+    const std::int32_t lives = Progress.Lives;
+    tPelican* pelican = LivePelican(r.Flight);
+    if (!pelican)
+        return o;
+    const auto died = [&] { return Progress.Lives < lives || Hero()->State == psDead; };
+    const auto give = [&](tOutcome out) {
+        out.Ticks = static_cast<int>(Game.Ticks() - t0);
+        return out;
+    };
+    // Waiting: the jump starts when the pelican will be under his way down as he comes there.
+    const float aim = std::clamp(r.CatchX, r.Flight.Left, r.Flight.Right);
+    const float slack = std::fabs(aim - r.CatchX) + 3;
+    const long period = static_cast<long>(r.Flight.Period()) + 4;
+    long wait = -1;
+    float x = pelican->X;
+    int facing = pelican->Facing == -1 ? -1 : 1;
+    PelicanAfter(r.Flight, x, facing, r.CatchTick + 1);
+    for (long w = 0; w <= period && wait < 0; ++w) {
+        if (std::fabs(x - aim) <= slack)
+            wait = w;
+        PelicanAfter(r.Flight, x, facing, 1);
+    }
+    if (wait < 0)
+        return o;
+    for (long w = 0; w < wait; ++w) {
+        TickOnce(record);
+        if (died()) {
+            o.Died = o.Valid = true;
+            o.Value = Infinite / 10;
+            return give(o);
+        }
+    }
+    // The jump, until the pelican has him.
+    const std::int64_t b0 = Game.Ticks();
+    const auto events = Inputs(r.Board, b0);
+    std::size_t e = 0;
+    for (int t = 0; t < r.Board.Ticks + 300 && Hero()->Carrier == nullptr; ++t) {
+        for (; e < events.size() && events[e].Tick == Game.Ticks(); ++e)
+            Apply(events[e], record);
+        TickOnce(record);
+        if (died()) {
+            o.Died = o.Valid = true;
+            o.Value = Infinite / 10;
+            break;
+        }
+        if (t > r.Board.Ticks && Rested())
+            break;
+    }
+    for (; e < events.size(); ++e)
+        if (events[e].Kind == tReplayEventKind::KeyUp)
+            Apply({Game.Ticks(), events[e].Kind, events[e].Code, 0, 0}, record);
+    if (o.Died || Hero()->Carrier != pelican)
+        return give(o);
+    // Riding to the point, then off.
+    for (long t = 0; t < 2 * period; ++t) {
+        if ((pelican->Facing == -1 ? -1 : 1) == r.Facing && std::fabs(pelican->X - r.ReleaseX) <= 0.5f)
+            break;
+        TickOnce(record);
+    }
+    tOutcome off = Perform(r.Release, g, d, record);
+    if (!off.Valid)
+        return give(o);
+    off.Ticks = static_cast<int>(Game.Ticks() - t0);
+    if (!off.Died && !off.Ended)
+        off.Value = Value(g, d) + off.Ticks * 0.05;
+    return off;
+}
+
 namespace {
 
 struct tWireNode {
     float X, Y;
     bool OnVine;
+    int Pelican;
 };
 struct tWireEdge {
     int From, To, Ticks;
+    tHeroAction Action;
+    int Pelican, CatchTick, Facing;
+    float AtX, AtY;
 };
 
 } // namespace
@@ -502,23 +667,27 @@ void tBot::BuildPlanner() {
             std::vector<tWireNode> nodes;
             std::vector<tWireEdge> edges;
             for (const auto& n : hero.Nodes)
-                nodes.push_back({n.X, n.Y, n.OnVine});
+                nodes.push_back({n.X, n.Y, n.OnVine, n.Pelican});
             for (const auto& e : hero.Edges)
-                edges.push_back({e.From, e.To, e.Ticks});
-            const std::size_t counts[2] = {nodes.size(), edges.size()};
+                edges.push_back(
+                    {e.From, e.To, e.Ticks, e.Action, e.Pelican, e.CatchTick, e.Facing, e.AtX, e.AtY});
+            const std::size_t counts[3] = {nodes.size(), edges.size(), hero.Pelicans.size()};
             return send(counts, sizeof counts) && send(nodes.data(), nodes.size() * sizeof(tWireNode)) &&
-                   send(edges.data(), edges.size() * sizeof(tWireEdge));
+                   send(edges.data(), edges.size() * sizeof(tWireEdge)) &&
+                   send(hero.Pelicans.data(), hero.Pelicans.size() * sizeof(tHeroPelican));
         },
         120, "the planner");
-    std::size_t counts[2] = {0, 0};
+    std::size_t counts[3] = {0, 0, 0};
     std::vector<tWireNode> nodes;
     std::vector<tWireEdge> edges;
     bool ok = planner.Receive(counts, sizeof counts);
     if (ok) {
         nodes.resize(counts[0]);
         edges.resize(counts[1]);
+        P.Pelicans.resize(counts[2]);
         ok = planner.Receive(nodes.data(), nodes.size() * sizeof(tWireNode)) &&
-             planner.Receive(edges.data(), edges.size() * sizeof(tWireEdge));
+             planner.Receive(edges.data(), edges.size() * sizeof(tWireEdge)) &&
+             planner.Receive(P.Pelicans.data(), P.Pelicans.size() * sizeof(tHeroPelican));
     }
     planner.Wait();
     if (!ok)
@@ -529,11 +698,12 @@ void tBot::BuildPlanner() {
         r.X = n.X;
         r.Y = n.Y;
         r.OnVine = n.OnVine;
+        r.Pelican = n.Pelican;
         P.Nodes.push_back(r);
     }
     P.Edges.clear();
     for (const auto& e : edges)
-        P.Edges.push_back({e.From, e.To, {}, e.Ticks});
+        P.Edges.push_back({e.From, e.To, e.Action, e.Ticks, e.Pelican, e.CatchTick, e.Facing, e.AtX, e.AtY});
     P.Into.assign(P.Nodes.size(), {});
     for (std::size_t i = 0; i < P.Edges.size(); ++i)
         P.Into[static_cast<std::size_t>(P.Edges[i].To)].push_back(static_cast<int>(i));
@@ -600,6 +770,33 @@ tBotResult tBot::Play() {
         for (std::size_t i = 1; i < outcomes.size(); ++i)
             if (outcomes[i].Valid && (!outcomes[best].Valid || outcomes[i].Value < outcomes[best].Value))
                 best = i;
+        // A ride on a pelican that leaves the round nearer its end than any move of his own.
+        if (const auto rides = RidesFromHere(d); !rides.empty()) {
+            const auto rode =
+                TryEach(rides.size(), [&](std::size_t i) { return Ride(rides[i], g, d, false); });
+            std::size_t pick = rides.size();
+            double bar = outcomes[best].Valid ? outcomes[best].Value - 1 : Infinite;
+            for (std::size_t i = 0; i < rode.size(); ++i)
+                if (rode[i].Valid && !rode[i].Died && rode[i].Value < bar) {
+                    bar = rode[i].Value;
+                    pick = i;
+                }
+            if (pick < rides.size()) {
+                if (O.Verbose)
+                    std::cerr << "move " << move << " at " << At(h->X, h->Y) << " goal " << g.What
+                              << " value " << now << " -> " << rode[pick].Value << " by "
+                              << rides[pick].Text() << "\n";
+                const tOutcome real = Ride(rides[pick], g, d, true);
+                ++result.Moves;
+                if (real.Value < bestSeen - 1) {
+                    bestSeen = real.Value;
+                    sinceBetter = 0;
+                } else {
+                    ++sinceBetter;
+                }
+                continue;
+            }
+        }
         // No better for a while: the best few moves are tried again, each with every move after it.
         if (sinceBetter >= 4 && h->State != psClimb) {
             std::vector<std::size_t> order(outcomes.size());

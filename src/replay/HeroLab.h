@@ -31,10 +31,12 @@ struct tHeroState {
     bool AnimationForward = false;
 };
 
-/// A place the hero comes to rest: standing, or holding on to a vine.
+/// A place the hero comes to rest: standing, or holding on to a vine; or riding a pelican (Pelican,
+/// its index in the lab's list, with the state he was caught in).
 struct tHeroRest {
     float X = 0, Y = 0;
     bool OnVine = false;
+    int Pelican = -1;
     tHeroState State;
 };
 
@@ -42,6 +44,18 @@ struct tHeroEdge {
     int From = 0, To = 0;
     tHeroAction Action;
     int Ticks = 0; ///< the action and the settling after it
+    /// A move onto a pelican (To rides it): the action's tick on which he is caught, and where he
+    /// is then. A move off one (From rides it): the pelican's X and heading when he jumps.
+    int Pelican = -1, CatchTick = 0, Facing = 0;
+    float AtX = 0, AtY = 0;
+};
+
+/// A pelican's flight: it flies at Y between Left and Right, starting at X heading right.
+struct tHeroPelican {
+    float X = 0, Y = 0, Left = 0, Right = 0;
+    std::string Where() const;
+    /// Ticks of a whole round trip.
+    float Period() const;
 };
 
 /// Sets the input device's snapshots for tick t of an action, as the device would after the keys.
@@ -49,7 +63,8 @@ void SetHeroInput(const tHeroAction& a, int t);
 
 class tHeroLab {
 public:
-    /// level must be loaded; every entity but the hero is taken out of it.
+    /// level must be loaded; every entity but the hero is taken out of it, the pelicans' flights
+    /// kept in Pelicans.
     explicit tHeroLab(tLevel& level);
 
     tHeroState Save() const;
@@ -61,9 +76,12 @@ public:
              const std::function<void(float x, float y, bool onFloor, float vy)>& visit);
 
     /// Where he can rest from the start state, the moves between, and every point he passed
-    /// (x / 2, y / 2 packed; standing points apart).
-    void Explore(const tHeroState& start, int nodeLimit = 4000);
+    /// (x / 2, y / 2 packed; standing points apart). A fall through a pelican's flight boards it
+    /// (he may wait for it to come round), and he jumps off from points along its flight; the
+    /// pelicans of Skip are left out.
+    void Explore(const tHeroState& start, int nodeLimit = 4000, const std::vector<int>& skip = {});
 
+    std::vector<tHeroPelican> Pelicans;
     std::vector<tHeroRest> Nodes;
     std::vector<tHeroEdge> Edges;
     std::unordered_set<std::uint32_t> Passed, Stood, Falling;
@@ -76,3 +94,10 @@ public:
 /// The moves the lab tries from a rest.
 const std::vector<tHeroAction>& StandingActions();
 const std::vector<tHeroAction>& VineActions();
+/// The jumps off a pelican.
+const std::vector<tHeroAction>& RideActions();
+/// Whether the hero with his feet at (x, y) is sure to touch a pelican of that flight that comes
+/// right to him.
+bool TouchesFlight(const tHeroPelican& p, float x, float y);
+/// Where a pelican of that flight is (x, heading) after ticks from (x, heading).
+void PelicanAfter(const tHeroPelican& p, float& x, int& facing, long ticks);

@@ -359,6 +359,7 @@ tLevelCheck CheckLevel(tLevel& level) {
     // Where everything starts, from the level's own spawning.
     level.Reset(false);
     std::vector<tGoal> crates, pineapples, eggs, chicks, fruit;
+    std::vector<tHeroPelican> pelicans;
     const tBrute* brute = nullptr;
     for (const auto& e : level.Entities) {
         if (e.get() == static_cast<tLevelEntity*>(level.Player) ||
@@ -381,6 +382,8 @@ tLevelCheck CheckLevel(tLevel& level) {
             chicks.push_back({"the chick at " + At(e->X, e->Y), e->X, e->Y});
         else if (auto* b2 = dynamic_cast<tBrute*>(e.get()))
             brute = b2;
+        else if (auto* p = dynamic_cast<tPelican*>(e.get()))
+            pelicans.push_back({p->X, p->Y, p->Left, p->Right});
     }
     const float bruteX = brute ? brute->X : 0, bruteY = brute ? brute->Y : 0;
 
@@ -427,15 +430,32 @@ tLevelCheck CheckLevel(tLevel& level) {
     const tBitmap32 bodyMap = level.Bodies->Map;
 
     tHeroLab lab(level);
-    lab.Explore(lab.Save());
+    lab.Pelicans = pelicans;
+    const tHeroState start = lab.Save();
+    lab.Explore(start);
     result.Rests = static_cast<int>(lab.Nodes.size());
     result.Points = static_cast<int>(lab.Passed.size());
 
-    const auto need = [&](const std::vector<tGoal>& goals, const std::unordered_set<std::uint32_t>& set,
-                          float r, float dy, const char* how) {
+    const auto unreached = [](const std::vector<tGoal>& goals, const std::unordered_set<std::uint32_t>& set,
+                              float r, float dy, const char* how) -> std::string {
         for (const auto& g : goals)
             if (!Near(set, g.X, g.Y, r, dy))
-                fail(g.What + " cannot be reached: the hero never " + how + " it");
+                return g.What + " cannot be reached: the hero never " + how + " it";
+        return "";
+    };
+    const auto need = [&](const std::vector<tGoal>& goals, const std::unordered_set<std::uint32_t>& set,
+                          float r, float dy, const char* how) { fail(unreached(goals, set, r, dy, how)); };
+    // The first goal of the round the hero cannot reach, in what lab found; empty when he reaches all.
+    const auto firstUnreached = [&](const tHeroLab& l) {
+        std::string why;
+        for (const std::string& w : {unreached(crates, l.Falling, 24, 1e9f, "comes down onto"),
+                                     unreached(fruit, l.Passed, 38, 1e9f, "gets next to"),
+                                     unreached(pineapples, l.Passed, 33, 1e9f, "touches"),
+                                     unreached(eggs, l.Stood, 18, 1e9f, "stands next to"),
+                                     unreached(chicks, l.Stood, 30, 2, "stands beside")})
+            if (why.empty())
+                why = w;
+        return why;
     };
     level.LevelType = type;
     switch (level.LevelType) {
@@ -488,6 +508,18 @@ tLevelCheck CheckLevel(tLevel& level) {
         break;
     default:
         break;
+    }
+    // A goal that only a pelican brings him to: the pelican is named.
+    for (std::size_t p = 0; result.Ok && p < pelicans.size(); ++p) {
+        lab.Passed.clear();
+        lab.Stood.clear();
+        lab.Falling.clear();
+        lab.Explore(start, 4000, {static_cast<int>(p)});
+        if (std::string why = firstUnreached(lab); !why.empty()) {
+            const auto cut = why.find(" cannot be reached");
+            result.Rides += (result.Rides.empty() ? "" : "; ") + why.substr(0, cut) +
+                            " is reached only by riding the pelican at " + pelicans[p].Where();
+        }
     }
     level.Reset(false);
     FreeAllMusic();

@@ -10,6 +10,8 @@ struct tLevelCheck {
     bool Ok = true;
     /// What is wrong and where, in a level designer's terms; empty when Ok.
     std::string Reason;
+    /// The goals that only a ride on a pelican brings the hero to, and the pelican; empty when none.
+    std::string Rides;
     /// Places the hero can come to rest, and points he passed.
     int Rests = 0, Points = 0;
 };

@@ -288,10 +288,21 @@ TEST_F(PackagedLevels, EveryRoundHasWhatItNeedsToBeWon) {
     EXPECT_EQ(Set.GetLevel(Levels - 1)->LevelType, 4) << "the last level is the boss";
 }
 
+/// The pelicans of a level: x, y, left, right.
+std::vector<Entity> PelicansOf(const tImagePropList& level) {
+    std::vector<Entity> pelicans;
+    for (const std::string& line : level.EntityLines)
+        if (Entity e = ParseEntity(line); e.Key == "Pelican" && e.Values.size() == 4)
+            pelicans.push_back(e);
+    return pelicans;
+}
+
 /// Where the hero can get to, with the default tuning: he walks along floors and slopes, drops off
 /// edges, jumps up to about 89 px (82 here, to leave a margin) and up to a pixel per tick sideways,
-/// passes up through floors from below, and climbs vines. Walls climbed by walking into them and
-/// pelican rides are left out, so the answer errs on the side of "unreachable".
+/// passes up through floors from below, climbs vines and rides pelicans: a jump whose way down
+/// passes through a pelican's flight boards it (it comes round, so he can wait for it), and a jump
+/// off it from a standstill anywhere along its flight lands him. Walls climbed by walking into them
+/// are left out, so the answer errs on the side of "unreachable".
 class Reach {
 public:
     struct Spot {
@@ -299,7 +310,7 @@ public:
         bool Vine; ///< hanging on a vine with his feet at Y, rather than standing
     };
 
-    explicit Reach(const AttributeMap& map) : Map_(map) {
+    explicit Reach(const AttributeMap& map, const std::vector<Entity>& pelicans = {}) : Map_(map) {
         for (int x = MinX; x <= MaxX; x += Step)
             for (int y = 1; y < 600; ++y)
                 if (map.OnFloorTop(float(x), float(y)))
@@ -316,6 +327,8 @@ public:
                 if (ticks >= 0)
                     Moves_[i].push_back({int(j), ticks});
             }
+        for (const Entity& p : pelicans)
+            AddRides(p.Values[1], p.Values[2], p.Values[3]);
     }
 
     /// Every spot reachable from the spot nearest (x, y).
@@ -393,6 +406,36 @@ public:
 
 private:
     bool IsVine(int x, int y) const { return Map_.Rgb(x, y) == 0xFFFF00; }
+
+    /// A pelican flying at y between left and right: the hero standing under its flight, within
+    /// 12 px of its ends, jumps and comes down through it (his feet more than 2 px below it, his
+    /// head 4 px above it at the top of an 82 px jump); it drops him off standing at y anywhere
+    /// along its flight, to jump from a standstill.
+    void AddRides(float y, float left, float right) {
+        const double wait = (right - left) / 0.5; // half a round trip, on the average
+        std::vector<int> aboard, off;
+        for (std::size_t i = 0; i < Spots_.size(); ++i) {
+            const Spot& s = Spots_[i];
+            if (s.Vine)
+                continue;
+            if (float(s.X) > left - 12 && float(s.X) < right + 12 && float(s.Y) > y + 2 &&
+                float(s.Y) - 82 < y + 60)
+                aboard.push_back(int(i));
+            for (float x = left; x <= right; x += float(Step)) {
+                const int dx = int(std::lround(std::abs(float(s.X) - x))),
+                          up = int(std::lround(y - float(s.Y)));
+                const double reach = JumpReach(up, false);
+                if (reach >= 0 && double(dx) <= reach && FallsOnto(s.X, int(y), s)) {
+                    off.push_back(int(i));
+                    break;
+                }
+            }
+        }
+        for (int a : aboard)
+            for (int b : off)
+                if (a != b)
+                    Moves_[std::size_t(a)].push_back({b, wait + 200});
+    }
     void Add(Spot s) { Spots_.push_back(s); }
 
     /// The widest sideways distance of a jump that lands dy px higher (negative: lower), starting
@@ -452,6 +495,28 @@ private:
     std::vector<std::vector<Edge>> Moves_;
 };
 
+// A cliff and, across a chasm too wide to jump, a floating rock too high above the chasm's floor to
+// reach from it: the rock is reached only on the back of the pelican that flies over the chasm.
+TEST(ReachModel, APelicanCarriesTheHeroAcrossAChasm) {
+    tBitmap32 map;
+    map.SetSize(800, 600);
+    map.Clear(0xFF000000);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            if ((x < 250 && y >= 400) || (x >= 550 && y >= 400 && y < 440) || y >= 596)
+                map.Pixel(x, y) = 0xFFFFFFFF;
+    AttributeMap a(map);
+    Entity pelican{"Pelican", {300, 330, 150, 650}};
+    for (const auto& [pelicans, across] :
+         {std::pair{std::vector<Entity>{}, false}, std::pair{std::vector<Entity>{pelican}, true}}) {
+        Reach reach(a, pelicans);
+        const std::vector<bool> from = reach.From(120, 400);
+        EXPECT_EQ(reach.Any(from, [](const Reach::Spot& s) { return !s.Vine && s.X == 700 && s.Y == 400; }),
+                  across);
+        EXPECT_TRUE(reach.Any(from, [](const Reach::Spot& s) { return s.Y == 596; })) << "the chasm's floor";
+    }
+}
+
 TEST_F(PackagedLevels, WhatARoundIsWonWithLiesWithinTheHerosReach) {
     for (int i = 0; i < Levels; ++i) {
         SCOPED_TRACE("level " + std::to_string(i + 1));
@@ -459,7 +524,7 @@ TEST_F(PackagedLevels, WhatARoundIsWonWithLiesWithinTheHerosReach) {
         tBitmap32 map;
         LoadMap(map, i);
         AttributeMap a(map);
-        Reach reach(a);
+        Reach reach(a, PelicansOf(*level));
         std::vector<bool> fromStart = reach.From(level->StartX, level->StartY);
         auto backHome = [&](int x, int y) {
             std::vector<bool> back = reach.From(float(x), float(y));
@@ -619,7 +684,7 @@ TEST_F(PackagedLevels, EveryFloorIsInTheHerosReach) {
         tBitmap32 map;
         LoadMap(map, i);
         AttributeMap a(map);
-        Reach reach(a);
+        Reach reach(a, PelicansOf(*level));
         std::vector<bool> fromStart = reach.From(level->StartX, level->StartY);
         int lost = 0, firstX = 0, firstY = 0;
         for (int k = 0; k < reach.Size(); ++k)
@@ -640,7 +705,7 @@ TEST_F(PackagedLevels, TomatoesComeToRestWhereTheHeroCanPickThemUp) {
         tBitmap32 map;
         LoadMap(map, i);
         AttributeMap a(map);
-        Reach reach(a);
+        Reach reach(a, PelicansOf(*level));
         std::vector<bool> fromStart = reach.From(level->StartX, level->StartY);
         float bossX = 0, bossY = 0;
         for (const std::string& line : level->EntityLines) {
@@ -678,7 +743,7 @@ TEST_F(PackagedLevels, BonusPineapplesCanAllBeTakenBeforeTheClockRunsOut) {
         tBitmap32 map;
         LoadMap(map, i);
         AttributeMap a(map);
-        Reach reach(a);
+        Reach reach(a, PelicansOf(*level));
         std::vector<std::pair<float, float>> left;
         for (const std::string& line : level->EntityLines) {
             Entity e = ParseEntity(line);

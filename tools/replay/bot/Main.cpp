@@ -1,5 +1,6 @@
 // tolvek-bot LEVEL... [--out DIR]: plays each level of the real game to its win with per-tick input
 // and writes the replay that proves it (DIR/levelNN.replay); says why when it cannot.
+#include "package/PackageFiles.h"
 #include "replay/Bot.h"
 #include "replay/HeadlessGame.h"
 #include "replay/ReplayRunner.h"
@@ -15,7 +16,7 @@ namespace {
 
 int Usage() {
     std::cerr << "usage: tolvek-bot [--package Media.Plix] [--out DIR] [--seed N] [--workers N] "
-                 "[--fruit-weight W] [--verbose] "
+                 "[--fruit-weight W] [--loose-files DIR] [--verbose] "
                  "[--lose LEVEL] [--coin WON.replay] LEVEL...|all\n";
     return 2;
 }
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
             coin = argv[++i];
         else if (a == "--fruit-weight" && i + 1 < argc)
             o.FruitWeight = std::atof(argv[++i]);
+        else if (a == "--loose-files" && i + 1 < argc)
+            SetLooseFileFolder(std::filesystem::absolute(argv[++i]).string());
         else if (a == "--verbose")
             o.Verbose = true;
         else if (a == "all")

@@ -26,7 +26,8 @@ std::filesystem::path Beside(const char* name) {
 
 bool Report(int number, const tLevelCheck& c) {
     if (c.Ok)
-        std::cout << "level " << number << " ok (" << c.Rests << " resting places)" << std::endl;
+        std::cout << "level " << number << " ok (" << c.Rests << " resting places"
+                  << (c.Rides.empty() ? "" : "; " + c.Rides) << ")" << std::endl;
     else
         std::cout << "level " << number << " FAIL: " << c.Reason << std::endl;
     return c.Ok;
