@@ -238,6 +238,9 @@ void tGame::LoadInterface() {
     PageSparkle = std::make_unique<tFireFlyParticleSystem>(8, PageSparkleX, PageSparkleY);
     PageSparkle->Bounds = PageSparkleBox;
     PageSparkle->Brightness = 0.0f;
+    // The fades' snapshot of the screen gets its memory now, not on the first fade.
+    Snapshot->SetSize(ScreenWidth, ScreenHeight);
+    Snapshot->SetSize(0, 0);
     FadeMask = std::make_unique<tByteMap>();
     FadeMask->ReadFrom(*FindBitmap("FadePattern"), ctUniformRGB);
     Picture = std::make_unique<tBitmap32>();
@@ -277,6 +280,8 @@ std::string tGame::AttributeMapName(int Index) {
 void tGame::LoadPicture(const std::string& FileName) {
     if (!Picture)
         Picture = std::make_unique<tBitmap32>();
+    PreparePicture();
+    FadeMaskWanted = FadeMaskWritten = NoFadeMask; // a new picture, without the mask
     if (FileName == MapPictureFile && !MapPicture.Empty()) {
         Picture->SetSize(MapPicture.Width(), MapPicture.Height());
         MapPicture.DrawMode = dmOpaque;
@@ -311,10 +316,37 @@ void tGame::FadeTo(int TargetState, int Kind) {
     FadeKind = static_cast<std::uint8_t>(Kind);
     FadeCounter = Kind == 0 ? 32 : 127;
     // The new picture starts out nearly hidden, also on a frame drawn before the fade's first step.
-    if (Kind == 1 && Picture && FadeMask && !FadeMask->Empty()) {
-        FillFadeMask(*FadeMask, 255 - 2 * FadeCounter);
+    if (Kind == 1 && Picture && FadeMask && !FadeMask->Empty())
+        MaskPicture(255 - 2 * FadeCounter);
+}
+
+void tGame::MaskPicture(int L) {
+    FadeMaskWanted = L;
+    Picture->DrawMode = dmBlend;
+}
+
+void tGame::PreparePicture() {
+    if (!Picture)
+        return;
+    if (MiniGamePictureDue) {
+        MiniGamePictureDue = false;
+        if (MiniGame) {
+            // Drawn as StartMiniGame left it: opaque, and the coin game not moved since its start.
+            const tDrawMode mode = Picture->DrawMode;
+            Picture->DrawMode = dmOpaque;
+            {
+                tXCanvas canvas(Picture.get());
+                tCurrentCanvasScope scope(canvas);
+                MiniGame->Draw();
+            }
+            Picture->DrawMode = mode;
+            FadeMaskWritten = NoFadeMask; // new pixels: the mask goes over them again
+        }
+    }
+    if (FadeMaskWanted != FadeMaskWritten && FadeMaskWanted != NoFadeMask && FadeMask) {
+        FillFadeMask(*FadeMask, FadeMaskWanted);
         FadeMask->WriteTo(*Picture, ctAlpha);
-        Picture->DrawMode = dmBlend;
+        FadeMaskWritten = FadeMaskWanted;
     }
 }
 
@@ -334,14 +366,13 @@ void tGame::StepFade(int RemainingTicks) {
         if (!lastTickOfFrame)
             return;
         if (FadeCounter > 0) {
-            if (Picture && FadeMask && !FadeMask->Empty()) {
-                FillFadeMask(*FadeMask, 255 - 2 * FadeCounter);
-                FadeMask->WriteTo(*Picture, ctAlpha);
-                Picture->DrawMode = dmBlend;
-            }
+            if (Picture && FadeMask && !FadeMask->Empty())
+                MaskPicture(255 - 2 * FadeCounter);
             return;
         }
     }
+    // Picture as the fade leaves it, also when no frame was drawn during the fade.
+    PreparePicture();
     Background = Snapshot.get();
     SetState(FadeTarget);
 }
@@ -390,13 +421,13 @@ void tGame::StartMiniGame() {
     StartMusic(BonusMusicFile, true, 1);
     Progress.LettersCollected = {};
     if (MiniGame && Picture) {
+        PreparePicture();
         if (Picture->Width() != ScreenWidth || Picture->Height() != ScreenHeight)
             Picture->SetSize(ScreenWidth, ScreenHeight);
         Picture->DrawMode = dmOpaque;
-        tXCanvas canvas(Picture.get());
-        tCurrentCanvasScope scope(canvas);
         MiniGame->Start();
-        MiniGame->Draw();
+        // Its first picture is drawn with the next frame, which the fade into it shows.
+        MiniGamePictureDue = true;
     }
     FadeTo(gsMiniGame, 1);
 }
@@ -625,8 +656,8 @@ void tGame::UpdateMap() {
 
 bool tGame::StartLevel() {
     try {
-        Level->LoadLevel(*LevelSet->GetLevel(LevelIndex), AttributeMapName(LevelIndex), LevelAhead.get());
-        Level->Reset(true);
+        Level->LoadLevel(*LevelSet->GetLevel(LevelIndex), AttributeMapName(LevelIndex), LevelAhead.get(),
+                         true);
         return true;
     } catch (const std::exception& e) {
         // A broken level (a modder's file, most likely) must not hold the player on the map: say what
@@ -799,6 +830,7 @@ void tGame::UpdateTheEnd() {
 // --- Drawing -----------------------------------------------------------------------------------------
 
 void tGame::Draw(tBitmap32& Target) {
+    PreparePicture();
     tXCanvas canvas(&Target);
     tCurrentCanvasScope scope(canvas);
     switch (FState) {

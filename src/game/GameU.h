@@ -171,6 +171,18 @@ private:
     tBitmap32 MapPicture;
     /// The settings file being written (it is made durable, which can take a while).
     std::future<void> SettingsWrite;
+
+    /// Picture's reveal mask, written when a frame is drawn rather than on the tick that asks for it:
+    /// the level the fade wants (NoFadeMask: none), and the one Picture carries.
+    static constexpr std::int32_t NoFadeMask = -1;
+    std::int32_t FadeMaskWanted = NoFadeMask;
+    std::int32_t FadeMaskWritten = NoFadeMask;
+    /// The coin game's first picture is still to be drawn into Picture (the fade into it shows it).
+    bool MiniGamePictureDue = false;
+    /// Asks for Picture to carry the reveal mask of level L from the next frame on.
+    void MaskPicture(int L);
+    /// Brings Picture up to date: the coin game's first picture, then the reveal mask.
+    void PreparePicture();
 };
 
 // The image effects of the fades and the pause screen; they work in place on 800 x 600 pictures.

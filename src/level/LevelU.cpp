@@ -128,7 +128,7 @@ void tLevel::ClosePopup() {
 // Loading and restarting -----------------------------------------------------------------------------
 
 void tLevel::LoadLevel(tImagePropList& Description, const std::string& AttributeMapPath,
-                       tLevelPicturesAhead* Ahead) {
+                       tLevelPicturesAhead* Ahead, bool Arriving) {
     MakeCurrent();
     EntityLines.Strings = Description.EntityLines;
     EntityLineOrigins.clear();
@@ -149,7 +149,7 @@ void tLevel::LoadLevel(tImagePropList& Description, const std::string& Attribute
     StartY = Description.StartY;
     FruitRequired = Description.FruitRequired;
     LevelType = static_cast<std::uint8_t>(Description.LevelType);
-    Reset(false);
+    Reset(Arriving);
     Description.ReleaseImages();
 }
 

@@ -120,8 +120,9 @@ public:
 
     /// Takes over a level description; AttributeMapPath names the level's attribute map picture.
     /// Pictures made ready for this description and map are taken from Ahead instead of decoded.
+    /// Ends with Reset(Arriving).
     void LoadLevel(tImagePropList& Description, const std::string& AttributeMapPath,
-                   tLevelPicturesAhead* Ahead = nullptr);
+                   tLevelPicturesAhead* Ahead = nullptr, bool Arriving = false);
     /// Starts the level afresh; Arriving also refills the boss's health.
     void Reset(bool Arriving);
     /// One tick of play.

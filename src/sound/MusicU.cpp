@@ -69,12 +69,21 @@ tMusic::tMusic(const std::string& fileName, bool shared, std::uint8_t mode, bool
     if (shared) {
         Sample = FindSharedSample(fileName);
         if (Sample == nullptr) {
-            auto loaded = LoadPiece(fileName);
-            Sample = loaded.get();
             tMusicState& s = State();
-            s.SharedSamples.push_back(std::move(loaded));
-            // The shared sample serves every later start: the prepared frames are not needed again.
+            // The shared sample serves every later start: the prepared frames are not needed again,
+            // so it takes them over instead of copying them (a megabyte for a streamed piece).
+            std::shared_ptr<const tMixerSample> frames = PreparedFrames(fileName);
             std::erase_if(s.Prepared, [&](const auto& p) { return p.FileName == fileName; });
+            auto loaded = std::make_unique<tSample>();
+            if (frames && frames.use_count() == 1)
+                // Made by the decoder as a mutable object, and no one else holds it any more.
+                loaded->LoadDecoded(fileName, std::move(const_cast<tMixerSample&>(*frames)));
+            else if (frames)
+                loaded->LoadDecoded(fileName, *frames);
+            else
+                loaded->Load(fileName);
+            Sample = loaded.get();
+            s.SharedSamples.push_back(std::move(loaded));
         }
     } else {
         own = LoadPiece(fileName);

@@ -235,6 +235,12 @@ void tSample::LoadDecoded(const std::string& fileName, const tMixerSample& decod
     FHandle = SoundMixer().AdoptSample(std::make_unique<tMixerSample>(decoded));
 }
 
+void tSample::LoadDecoded(const std::string& fileName, tMixerSample&& decoded) {
+    FreeSample();
+    FileName = fileName;
+    FHandle = SoundMixer().AdoptSample(std::make_unique<tMixerSample>(std::move(decoded)));
+}
+
 void tSample::AllocSample(int length, unsigned mode, int frequency, int volume, int pan, int priority) {
     FreeSample();
     FHandle = SoundMixer().AllocSample(length, mode, frequency, volume, pan, priority);

@@ -67,6 +67,8 @@ public:
     virtual void Load(const std::string& fileName);
     /// As Load, from frames already decoded from that file (a copy of them is taken).
     void LoadDecoded(const std::string& fileName, const tMixerSample& decoded);
+    /// The same, taking the frames over.
+    void LoadDecoded(const std::string& fileName, tMixerSample&& decoded);
     virtual void AllocSample(int length, unsigned mode, int frequency, int volume, int pan, int priority);
     virtual void FreeSample();
     virtual void Upload(const void* data, unsigned mode);

@@ -2,6 +2,7 @@
 #include "game/GameU.h"
 
 #include "core/RandomU.h"
+#include "graphics/ByteMap.h"
 #include "graphics/NQN.h"
 #include "graphics/PallixDib32.h"
 #include "graphics/PallixFonts32.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -520,6 +522,58 @@ TEST_F(GameScreens, ACompletedLevelWithAllLettersLeadsToTheBonusGame) {
     Tick();
     EXPECT_EQ(Game->FadeTarget, gsMap);
     EXPECT_EQ(Game->LevelIndex, 3);
+}
+
+TEST_F(GameScreens, TheFadeIntoTheBonusGameRevealsItsFirstPictureWhetherFramesAreDrawnOrNot) {
+    // The coin game as it starts under the reveal mask of level L: what the fade's picture must be.
+    const auto expected = [this](int L) {
+        tBitmap32 picture;
+        picture.SetSize(800, 600);
+        picture.DrawMode = dmOpaque;
+        {
+            tXCanvas canvas(&picture);
+            tCurrentCanvasScope scope(canvas);
+            Game->MiniGame->Draw();
+        }
+        tByteMap mask = *Game->FadeMask;
+        FillFadeMask(mask, L);
+        mask.WriteTo(picture, ctAlpha);
+        return picture;
+    };
+    const auto samePixels = [](const tBitmap32& a, const tBitmap32& b) {
+        return a.Width() == b.Width() && a.Height() == b.Height() &&
+               std::equal(a.Bits(), a.Bits() + a.Width() * a.Height(), b.Bits());
+    };
+    for (const bool framesDrawn : {true, false}) {
+        SCOPED_TRACE(framesDrawn ? "a frame after every tick" : "no frame during the fade");
+        ToMenu();
+        Progress.Lives = 3;
+        Play(2);
+        Progress.LettersCollected = AllLetters;
+        Game->Level->Completed = true;
+        InputDevice->KeyPress(VkSpace);
+        InputDevice->KeyRelease(VkSpace);
+        Game->Update(0);
+        ASSERT_EQ(Game->FadeTarget, gsMiniGame);
+        ASSERT_EQ(Game->FadeKind, 1);
+        if (framesDrawn) {
+            Game->Draw(Back);
+            // The first frame shows the snapshot of the level with the coin game nearly hidden.
+            EXPECT_TRUE(samePixels(*Game->Picture, expected(255 - 2 * 127)));
+            EXPECT_EQ(Game->Picture->DrawMode, dmBlend);
+        }
+        for (int i = 0; i < 200 && Game->State() == gsFade; ++i) {
+            Game->Update(0);
+            if (framesDrawn && Game->State() == gsFade)
+                Game->Draw(Back);
+        }
+        ASSERT_EQ(Game->State(), gsMiniGame);
+        // The last step's mask stays on the picture, which the fade has shown nearly whole.
+        EXPECT_TRUE(samePixels(*Game->Picture, expected(255 - 2 * 1)));
+        EXPECT_EQ(Game->Picture->DrawMode, dmBlend);
+        Game.reset();
+        FreeAllMusic();
+    }
 }
 
 TEST_F(GameScreens, ACompletedLevelWithFewerLettersLeadsToTheMapAndKeepsThem) {
