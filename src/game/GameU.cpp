@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <iostream>
 #include <string>
@@ -91,28 +92,62 @@ std::uint8_t ClampByte(int v) {
 
 // --- The image effects -------------------------------------------------------------------------------
 
+namespace {
+
+// Sixteen channel bytes at a time (four pixels), as the compiler's vector types: SSE2 or NEON where
+// there is one, plain code elsewhere.
+using tBytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+tBytes16 LoadBytes(const void* p) {
+    tBytes16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void StoreBytes(void* p, tBytes16 v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+/// Per channel byte: (a + b) / 2 - sub, held at 0 (the mean of two bytes cannot exceed 255).
+tBytes16 MeanLess(tBytes16 a, tBytes16 b, tBytes16 sub) {
+    const tBytes16 mean = (a & b) + ((a ^ b) >> 1);
+    return (mean - sub) & reinterpret_cast<tBytes16>(mean >= sub);
+}
+
+/// The same for one pixel, channel by channel.
+tColor32 MeanLessPixel(tColor32 pa, tColor32 pb, int blueSub) {
+    tColor32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int sub = shift == 0 ? blueSub : 4;
+        const int v =
+            ((static_cast<int>((pa >> shift) & 0xFF) + static_cast<int>((pb >> shift) & 0xFF)) / 2) - sub;
+        out |= static_cast<tColor32>(ClampByte(v)) << shift;
+    }
+    return out;
+}
+
+} // namespace
+
 void PauseBlurPass(tBitmap32& Picture, int Pass) {
     if (Picture.Width() < ScreenWidth || Picture.Height() < ScreenHeight)
         return;
     const int p = Pass % 2;
+    constexpr int Columns = 798; // 0 .. 797
+    constexpr int Whole = Columns / 4 * 4;
     for (int y = 0; y <= 597; ++y) {
         // The second, fourth, ... row of the pass keeps its blue.
         const bool evenRow = (y % 2) == 1;
+        tBytes16 sub;
+        for (int i = 0; i < 16; ++i)
+            sub[i] = (i % 4 == 0 && evenRow) ? 0 : 4;
         const tColor32* a = Picture.ScanLine(y);
         const tColor32* b = Picture.ScanLine(y + 1);
         tColor32* d = Picture.ScanLine(y + p);
-        for (int x = 0; x <= 797; ++x) {
-            const tColor32 pa = a[x], pb = b[x];
-            tColor32 out = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const int sub = (shift == 0 && evenRow) ? 0 : 4;
-                const int v =
-                    ((static_cast<int>((pa >> shift) & 0xFF) + static_cast<int>((pb >> shift) & 0xFF)) / 2) -
-                    sub;
-                out |= static_cast<tColor32>(ClampByte(v)) << shift;
-            }
-            d[x] = out;
-        }
+        // d is row y or row y + 1: each pixel is read before it is written.
+        for (int x = 0; x < Whole; x += 4)
+            StoreBytes(d + x, MeanLess(LoadBytes(a + x), LoadBytes(b + x), sub));
+        for (int x = Whole; x < Columns; ++x)
+            d[x] = MeanLessPixel(a[x], b[x], evenRow ? 0 : 4);
     }
     for (int y = 0; y < ScreenHeight; ++y)
         Picture.Pixel(799, y) = 0xFF000000u;
@@ -120,26 +155,63 @@ void PauseBlurPass(tBitmap32& Picture, int Pass) {
         Picture.Pixel(x, 599) = 0xFF000000u;
 }
 
+namespace {
+
+using tPixelPairs = std::uint64_t __attribute__((vector_size(16)));
+
+/// Pixels x and x + 1 of two rows in one vector.
+tBytes16 LoadPairs(const tColor32* first, const tColor32* second) {
+    std::uint64_t a, b;
+    std::memcpy(&a, first, 8);
+    std::memcpy(&b, second, 8);
+    return reinterpret_cast<tBytes16>(tPixelPairs{a, b});
+}
+
+void StorePairs(tColor32* first, tColor32* second, tBytes16 v) {
+    const tPixelPairs w = reinterpret_cast<tPixelPairs>(v);
+    const std::uint64_t a = w[0], b = w[1];
+    std::memcpy(first, &a, 8);
+    std::memcpy(second, &b, 8);
+}
+
+/// One blur-out step over rows Rows[0 .. 2 Vectors): see FadeBlurStep.
+template <int Vectors>
+void FadeBlurRows(tColor32* const* rows, const tColor32* const* below) {
+    const tBytes16 sub = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
+    tBytes16 current[Vectors];
+    for (int v = 0; v < Vectors; ++v)
+        current[v] = LoadPairs(rows[2 * v], rows[2 * v + 1]);
+    for (int x = 0; x <= 796; x += 2)
+        for (int v = 0; v < Vectors; ++v) {
+            current[v] = MeanLess(current[v], LoadPairs(below[2 * v] + x, below[2 * v + 1] + x), sub);
+            StorePairs(rows[2 * v] + x + 2, rows[2 * v + 1] + x + 2, current[v]);
+        }
+}
+
+} // namespace
+
 void FadeBlurStep(tBitmap32& Picture, int Parity) {
     if (Picture.Width() < ScreenWidth || Picture.Height() < ScreenHeight)
         return;
     const int p = Parity % 2;
-    for (int k = 0; k < 298; ++k) {
-        const int y = p + 2 * k;
-        tColor32* row = Picture.ScanLine(y);
-        const tColor32* below = Picture.ScanLine(y + 1);
-        for (int x = 0; x <= 797; ++x) {
-            // In place, left to right: what was written two pixels back is read again here.
-            const tColor32 pa = row[x], pb = below[x];
-            tColor32 out = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const int v =
-                    ((static_cast<int>((pa >> shift) & 0xFF) + static_cast<int>((pb >> shift) & 0xFF)) / 2) -
-                    4;
-                out |= static_cast<tColor32>(ClampByte(v)) << shift;
-            }
-            row[x + 2] = out;
+    // Rows p, p + 2, ..., p + 594, each from itself and the row below, which this step leaves alone:
+    // the rows do not depend on one another. Within a row, left to right in place, x + 2 gets the
+    // mean of x (already written when x >= 2) and the pixel below x; so pixels x and x + 1 give
+    // x + 2 and x + 3 together. Two rows share a vector; four vectors run side by side.
+    constexpr int Rows = 298, RowsAtOnce = 8;
+    for (int k0 = 0; k0 < Rows; k0 += RowsAtOnce) {
+        const int n = std::min(RowsAtOnce, Rows - k0);
+        tColor32* rows[RowsAtOnce];
+        const tColor32* below[RowsAtOnce];
+        for (int r = 0; r < n; ++r) {
+            rows[r] = Picture.ScanLine(p + 2 * (k0 + r));
+            below[r] = Picture.ScanLine(p + 2 * (k0 + r) + 1);
         }
+        if (n == RowsAtOnce)
+            FadeBlurRows<RowsAtOnce / 2>(rows, below);
+        else
+            for (int r = 0; r < n; r += 2) // 298 rows: an even number are left
+                FadeBlurRows<1>(rows + r, below + r);
     }
     for (int y = 0; y < ScreenHeight; ++y)
         for (int x = 0; x < 8; ++x)
@@ -309,6 +381,7 @@ void tGame::FadeTo(int TargetState, int Kind) {
     FadeTarget = static_cast<std::uint8_t>(TargetState);
     if (!Snapshot)
         Snapshot = std::make_unique<tBitmap32>();
+    PrepareSnapshot();
     if (LastTarget)
         *Snapshot = *LastTarget;
     Snapshot->DrawMode = dmOpaque;
@@ -323,6 +396,20 @@ void tGame::FadeTo(int TargetState, int Kind) {
 void tGame::MaskPicture(int L) {
     FadeMaskWanted = L;
     Picture->DrawMode = dmBlend;
+}
+
+void tGame::PreparePictures() {
+    PrepareSnapshot();
+    PreparePicture();
+}
+
+void tGame::PrepareSnapshot() {
+    if (!PauseBlurDue)
+        return;
+    PauseBlurDue = false;
+    if (Snapshot)
+        for (int pass = 0; pass < 7; ++pass)
+            PauseBlurPass(*Snapshot, pass);
 }
 
 void tGame::PreparePicture() {
@@ -372,7 +459,7 @@ void tGame::StepFade(int RemainingTicks) {
         }
     }
     // Picture as the fade leaves it, also when no frame was drawn during the fade.
-    PreparePicture();
+    PreparePictures();
     Background = Snapshot.get();
     SetState(FadeTarget);
 }
@@ -740,11 +827,12 @@ void tGame::CheckPause(std::uint8_t ReturnState) {
     SetState(gsPaused);
     if (!Snapshot)
         Snapshot = std::make_unique<tBitmap32>();
+    PrepareSnapshot();
     if (LastTarget)
         *Snapshot = *LastTarget;
     Snapshot->DrawMode = dmOpaque;
-    for (int pass = 0; pass < 7; ++pass)
-        PauseBlurPass(*Snapshot, pass);
+    // Blurred when the next frame is drawn, which shows it.
+    PauseBlurDue = true;
 }
 
 void tGame::UpdatePlay() {
@@ -830,7 +918,7 @@ void tGame::UpdateTheEnd() {
 // --- Drawing -----------------------------------------------------------------------------------------
 
 void tGame::Draw(tBitmap32& Target) {
-    PreparePicture();
+    PreparePictures();
     tXCanvas canvas(&Target);
     tCurrentCanvasScope scope(canvas);
     switch (FState) {

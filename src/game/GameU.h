@@ -179,9 +179,15 @@ private:
     std::int32_t FadeMaskWritten = NoFadeMask;
     /// The coin game's first picture is still to be drawn into Picture (the fade into it shows it).
     bool MiniGamePictureDue = false;
+    /// The pause screen's snapshot is still to be blurred.
+    bool PauseBlurDue = false;
     /// Asks for Picture to carry the reveal mask of level L from the next frame on.
     void MaskPicture(int L);
-    /// Brings Picture up to date: the coin game's first picture, then the reveal mask.
+    /// Brings the pictures the screens draw up to date, before they are drawn or taken anew.
+    void PreparePictures();
+    /// The pause blur of Snapshot.
+    void PrepareSnapshot();
+    /// The coin game's first picture in Picture, then the reveal mask.
     void PreparePicture();
 };
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 constexpr tColor32 Black = 0xFF000000u;
@@ -82,5 +85,81 @@ TEST(FadeMask, RevealsFromTheMiddleOutwards) {
         FillFadeMask(mask, c.L);
         EXPECT_EQ(mask.Value(0, c.Row), c.Expected) << "L " << c.L << " row " << c.Row;
         EXPECT_EQ(mask.Value(799, c.Row), c.Expected) << "L " << c.L << " row " << c.Row;
+    }
+}
+
+namespace {
+
+/// Both blurs pixel by pixel and channel by channel, as they are defined.
+std::uint8_t MeanLess(tColor32 a, tColor32 b, int shift, int sub) {
+    const int v = (Channel(a, shift) + Channel(b, shift)) / 2 - sub;
+    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+}
+
+tColor32 MeanLessPixel(tColor32 a, tColor32 b, int blueSub) {
+    tColor32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= tColor32{MeanLess(a, b, shift, shift == 0 ? blueSub : 4)} << shift;
+    return out;
+}
+
+void SlowPauseBlurPass(tBitmap32& picture, int pass) {
+    for (int y = 0; y <= 597; ++y)
+        for (int x = 0; x <= 797; ++x)
+            picture.Pixel(x, y + pass % 2) =
+                MeanLessPixel(picture.Pixel(x, y), picture.Pixel(x, y + 1), y % 2 == 1 ? 0 : 4);
+    for (int y = 0; y < 600; ++y)
+        picture.Pixel(799, y) = Black;
+    for (int x = 0; x < 800; ++x)
+        picture.Pixel(x, 599) = Black;
+}
+
+void SlowFadeBlurStep(tBitmap32& picture, int parity) {
+    for (int y = parity % 2; y < 596; y += 2)
+        for (int x = 0; x <= 797; ++x)
+            picture.Pixel(x + 2, y) = MeanLessPixel(picture.Pixel(x, y), picture.Pixel(x, y + 1), 4);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 8; ++x)
+            picture.Pixel(x, y) = Black;
+    for (int y = 596; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            picture.Pixel(x, y) = Black;
+}
+
+/// Noise with many channels near 0 and 255, where the rounding and the floor at 0 show.
+tBitmap32 Noise(std::uint32_t seed) {
+    tBitmap32 picture(800, 600);
+    std::uint32_t s = seed;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+            tColor32 c = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                s = s * 1664525u + 1013904223u;
+                const std::uint32_t r = s >> 24;
+                const std::uint32_t v = r < 64 ? r % 9 : r < 128 ? 255 - r % 9 : r;
+                c |= v << shift;
+            }
+            picture.Pixel(x, y) = c;
+        }
+    return picture;
+}
+
+} // namespace
+
+TEST(PictureEffects, BothBlursGiveExactlyThePixelByPixelResultOverManyPasses) {
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+        tBitmap32 fast = Noise(seed), slow = Noise(seed);
+        for (int pass = 0; pass < 7; ++pass) {
+            PauseBlurPass(fast, pass);
+            SlowPauseBlurPass(slow, pass);
+        }
+        ASSERT_TRUE(std::equal(fast.Bits(), fast.Bits() + 800 * 600, slow.Bits())) << "pause, seed " << seed;
+        fast = Noise(seed + 10);
+        slow = Noise(seed + 10);
+        for (int step = 0; step < 5; ++step) {
+            FadeBlurStep(fast, step % 2);
+            SlowFadeBlurStep(slow, step % 2);
+        }
+        ASSERT_TRUE(std::equal(fast.Bits(), fast.Bits() + 800 * 600, slow.Bits())) << "fade, seed " << seed;
     }
 }

@@ -668,9 +668,15 @@ TEST_F(GameScreens, PausedShowsTheBlurredSnapshotAndTheWord) {
     ToMenu();
     Progress.Lives = 3;
     Play(0);
-    Tick({VkP});
+    // The last frame, blurred seven passes, also when the pause comes on a tick no frame follows yet.
+    tBitmap32 blurred = Back;
+    for (int pass = 0; pass < 7; ++pass)
+        PauseBlurPass(blurred, pass);
+    Tick({VkP}, 1);
     ASSERT_EQ(Game->State(), gsPaused);
+    Game->Draw(Back);
     const tBitmap32 snapshot = *Game->Snapshot;
+    EXPECT_TRUE(std::equal(snapshot.Bits(), snapshot.Bits() + 800 * 600, blurred.Bits()));
     // Away from the word (and from the pointer in the corner, shown for the level's help popup).
     EXPECT_EQ(DifferingPixels(snapshot, {200, 0, 800, 200}), 0);
     EXPECT_GT(DifferingPixels(snapshot, {300, 230, 500, 300}), 0);
