@@ -1,7 +1,7 @@
 // The whole game on the built package: the busiest levels played with scripted input, every tick's
 // update and every frame's drawing timed separately, as shipped and with 4x and 16x their creatures,
 // bodies and particle effects; then one run through a death, a respawn, a round end, the coin game
-// and a level change, reporting the worst tick of each.
+// and a level change, a pause and a quit to the title, reporting the worst tick of each.
 //
 //   bench_frame [--ticks N] [--levels a,b,c] [--package Media.Plix] [--events-only 1] [--cpu 1]
 //
@@ -49,7 +49,7 @@ namespace {
 
 using tClock = std::chrono::steady_clock;
 
-constexpr int Enter = 13, Control = 17, Space = 32, Left = 37, Up = 38, Right = 39, Down = 40;
+constexpr int Enter = 13, Control = 17, Space = 32, Left = 37, Up = 38, Right = 39, Down = 40, PauseKey = 'P';
 constexpr int TicksPerFrame = 3; // about 67 frames a second, as at a 60 Hz display with some slack
 
 double Microseconds(tClock::duration d) {
@@ -570,6 +570,23 @@ int main(int argc, char** argv) {
         }
         bench.Game->MiniGame->Done = true; // the coins have run long enough
         change = bench.RunUntil(gsPlay, 1200);
+        // A pause in the new level (its frame blurs the last one), then a quit to the title: the blur-out.
+        double pause = 0, blurOut = 0, pauseFrame = 0;
+        bench.Play(script, 200, ticks, frames);
+        bench.FrameTick = TicksPerFrame - 1; // the pause comes on the last tick of a frame
+        tScript::Tap(PauseKey);
+        const double paused0 = bench.WorstFrameIn[gsPaused];
+        pause = bench.Tick();
+        for (int i = 0; i < 20; ++i)
+            pause = std::max(pause, bench.Tick());
+        pauseFrame = std::max(paused0, bench.WorstFrameIn[gsPaused]);
+        if (bench.Game->State() != gsPaused)
+            std::fprintf(stderr, "bench_frame: the game did not pause\n");
+        tScript::Tap(Space);
+        pause = std::max(pause, bench.Tick());
+        bench.Game->Level->QuitRequested = true; // as the quit question answered
+        bench.Tick();
+        blurOut = bench.RunUntil(gsMenu, 400);
         std::printf("entering level %d (the map loads it)  %8.1f\n", index + 1, enter);
         std::printf("the death tick                      %8.1f\n", death);
         std::printf("dying until the restart             %8.1f\n", dying);
@@ -578,13 +595,13 @@ int main(int argc, char** argv) {
         std::printf("until the coin game runs            %8.1f\n", ending);
         std::printf("the coin game                       %8.1f\n", coins);
         std::printf("to the next level through the map   %8.1f\n", change);
+        std::printf("the pause (its frame: %8.1f)        %8.1f\n", pauseFrame, pause);
+        std::printf("the quit to the title (blur-out)    %8.1f\n", blurOut);
         std::printf("worst frame of the run              %8.1f\n", bench.WorstFrame);
         std::printf("\nworst tick and frame of the run by screen, microseconds\n");
-        const std::pair<int, const char*> screens[] = {{gsPlay, "level play"},
-                                                       {gsMiniGame, "coin game"},
-                                                       {gsMap, "map (loads the level)"},
-                                                       {gsFall, "fall into the level"},
-                                                       {gsFade, "fade"}};
+        const std::pair<int, const char*> screens[] = {
+            {gsPlay, "level play"},          {gsMiniGame, "coin game"}, {gsMap, "map (loads the level)"},
+            {gsFall, "fall into the level"}, {gsFade, "fade"},          {gsPaused, "paused"}};
         for (const auto& [state, name] : screens)
             std::printf("%-34s  %8.1f %8.1f\n", name, bench.WorstTickIn[state], bench.WorstFrameIn[state]);
         firstUses = bench.FirstUses;
