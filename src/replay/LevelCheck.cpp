@@ -509,12 +509,15 @@ tLevelCheck CheckLevel(tLevel& level) {
     default:
         break;
     }
-    // A goal that only a pelican brings him to: the pelican is named.
+    // A goal that only a pelican brings him to: the pelican is named. (The round's own ending is
+    // kept out again: with nothing left to collect it would end at once.)
     for (std::size_t p = 0; result.Ok && p < pelicans.size(); ++p) {
         lab.Passed.clear();
         lab.Stood.clear();
         lab.Falling.clear();
+        level.LevelType = ltEggRescue;
         lab.Explore(start, 4000, {static_cast<int>(p)});
+        level.LevelType = type;
         if (std::string why = firstUnreached(lab); !why.empty()) {
             const auto cut = why.find(" cannot be reached");
             result.Rides += (result.Rides.empty() ? "" : "; ") + why.substr(0, cut) +
