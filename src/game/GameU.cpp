@@ -313,6 +313,7 @@ void tGame::LoadInterface() {
     // The fades' snapshot of the screen gets its memory now, not on the first fade.
     Snapshot->SetSize(ScreenWidth, ScreenHeight);
     Snapshot->SetSize(0, 0);
+    BlurOutStepsDue.reserve(32);
     FadeMask = std::make_unique<tByteMap>();
     FadeMask->ReadFrom(*FindBitmap("FadePattern"), ctUniformRGB);
     Picture = std::make_unique<tBitmap32>();
@@ -404,12 +405,19 @@ void tGame::PreparePictures() {
 }
 
 void tGame::PrepareSnapshot() {
-    if (!PauseBlurDue)
-        return;
-    PauseBlurDue = false;
-    if (Snapshot)
-        for (int pass = 0; pass < 7; ++pass)
-            PauseBlurPass(*Snapshot, pass);
+    // Only one of the two is due at a time: taking the snapshot anew brings it up to date first.
+    if (PauseBlurDue) {
+        PauseBlurDue = false;
+        if (Snapshot)
+            for (int pass = 0; pass < 7; ++pass)
+                PauseBlurPass(*Snapshot, pass);
+    }
+    if (!BlurOutStepsDue.empty()) {
+        if (Snapshot)
+            for (const std::uint8_t parity : BlurOutStepsDue)
+                FadeBlurStep(*Snapshot, parity);
+        BlurOutStepsDue.clear();
+    }
 }
 
 void tGame::PreparePicture() {
@@ -444,8 +452,9 @@ void tGame::StepFade(int RemainingTicks) {
             return;
         FadeCounter -= 1;
         if (FadeCounter > 0) {
+            // Blurred when the next frame is drawn, which shows it.
             if (Snapshot)
-                FadeBlurStep(*Snapshot, FadeCounter % 2);
+                BlurOutStepsDue.push_back(static_cast<std::uint8_t>(FadeCounter % 2));
             return;
         }
     } else {

@@ -181,11 +181,13 @@ private:
     bool MiniGamePictureDue = false;
     /// The pause screen's snapshot is still to be blurred.
     bool PauseBlurDue = false;
+    /// The blur-out steps still to be done on Snapshot, by their row parity, in order.
+    std::vector<std::uint8_t> BlurOutStepsDue;
     /// Asks for Picture to carry the reveal mask of level L from the next frame on.
     void MaskPicture(int L);
     /// Brings the pictures the screens draw up to date, before they are drawn or taken anew.
     void PreparePictures();
-    /// The pause blur of Snapshot.
+    /// The pause blur or the blur-out steps of Snapshot.
     void PrepareSnapshot();
     /// The coin game's first picture in Picture, then the reveal mask.
     void PreparePicture();

@@ -576,6 +576,30 @@ TEST_F(GameScreens, TheFadeIntoTheBonusGameRevealsItsFirstPictureWhetherFramesAr
     }
 }
 
+TEST_F(GameScreens, TheBlurOutGivesTheSamePictureWhetherFramesAreDrawnOrNot) {
+    for (const bool framesDrawn : {true, false}) {
+        SCOPED_TRACE(framesDrawn ? "a frame after every tick" : "no frame during the fade");
+        ToMenu();
+        Progress.Lives = 3;
+        Play(0);
+        // The last frame, blurred out step by step: 31 steps of alternating row parity.
+        tBitmap32 expected = Back;
+        for (int counter = 31; counter > 0; --counter)
+            FadeBlurStep(expected, counter % 2);
+        Game->FadeTo(gsMenu, 0);
+        for (int i = 0; i < 100 && Game->State() == gsFade; ++i) {
+            Game->Update(0);
+            if (framesDrawn && Game->State() == gsFade)
+                Game->Draw(Back);
+        }
+        ASSERT_EQ(Game->State(), gsMenu);
+        EXPECT_TRUE(std::equal(expected.Bits(), expected.Bits() + 800 * 600, Game->Snapshot->Bits()));
+        EXPECT_EQ(Game->Background, Game->Snapshot.get());
+        Game.reset();
+        FreeAllMusic();
+    }
+}
+
 TEST_F(GameScreens, ACompletedLevelWithFewerLettersLeadsToTheMapAndKeepsThem) {
     ToMenu();
     Progress.Lives = 3;
