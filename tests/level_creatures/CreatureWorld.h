@@ -15,6 +15,7 @@
 #include "physics/ParticleU.h"
 #include "physics/VerletU.h"
 #include "shell/GlobalsU.h"
+#include "support/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +176,7 @@ protected:
 
     void SetUp() override {
         RegisterCreatureMedia();
-        ResetGlobals();
+        ResetGameState();
         Progress.Lives = 3;
         SeedRandom(20261224);
         Level = std::make_unique<tLevel>();

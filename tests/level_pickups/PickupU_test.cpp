@@ -20,6 +20,7 @@
 #include "sound/MusicU.h"
 #include "sound/PallixSound.h"
 #include "support/GamePackage.h"
+#include "support/GameState.h"
 #include "ui/PopupU.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ protected:
     void SetUp() override {
         if (!GPackageReady)
             GTEST_SKIP() << "no media package built";
-        ResetGlobals();
+        ResetGameState();
         SeedRandom(1234);
         Level = std::make_unique<tLevel>();
         Level->MakeCurrent();

@@ -5,6 +5,7 @@
 #include "platform/StandInGame.h"
 #include "shell/GlobalsU.h"
 #include "shell/InputU.h"
+#include "support/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ protected:
         std::string error;
         Window = tSdlWindow::Create(TForm1::Caption, 800, 600, error);
         ASSERT_TRUE(Window) << error;
-        ResetGlobals();
+        ResetGameState();
     }
     void TearDown() override {
         SetPresentationWindow(nullptr);

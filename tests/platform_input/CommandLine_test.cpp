@@ -2,6 +2,7 @@
 #include "platform/GameFolders.h"
 #include "shell/GlobalsU.h"
 #include "shell/Settings.h"
+#include "support/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ TEST(CommandLine, DesignerOptions) {
 // --windowed / --fullscreen last one run: the settings file keeps the player's stored choice, until
 // the player changes the mode in the game.
 TEST(CommandLine, DisplayModeForOneRun) {
-    ResetGlobals();
+    ResetGameState();
     tSettings stored;
     stored.FullScreen = true;
     SetFullScreenForThisRun(false);
@@ -118,7 +119,7 @@ TEST(CommandLine, DisplayModeForOneRun) {
     Video.FullScreen = false;
     SettingsFromGlobals(saved);
     EXPECT_FALSE(saved.FullScreen);
-    ResetGlobals();
+    ResetGameState();
 }
 
 TEST(GameFolders, BuildTreeAndInstalledTree) {

@@ -2,6 +2,7 @@
 #include "platform/SdlWindow.h"
 #include "shell/GlobalsU.h"
 #include "shell/Settings.h"
+#include "support/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ TEST(DisplaySettings, IntegerScalingKeyThatOlderFilesLack) {
     EXPECT_EQ(FormatSettings(tSettings{}),
               "FullScreen=1\r\nSoundVolume=255\r\nMusicVolume=128\r\nLastCompletedLevel=0\r\n");
 
-    ResetGlobals();
+    ResetGameState();
     tSettings on;
     on.IntegerScaling = true;
     ApplySettingsToGlobals(on);
@@ -104,7 +105,7 @@ TEST(DisplaySettings, IntegerScalingKeyThatOlderFilesLack) {
     tSettings saved;
     SettingsFromGlobals(saved);
     EXPECT_TRUE(saved.IntegerScaling);
-    ResetGlobals();
+    ResetGameState();
     EXPECT_FALSE(Video.IntegerScaling);
 }
 
@@ -120,14 +121,14 @@ protected:
         std::string error;
         Window = tSdlWindow::Create(TForm1::Caption, 800, 600, error);
         ASSERT_TRUE(Window) << error;
-        ResetGlobals();
+        ResetGameState();
         Buffer.SetSize(800, 600);
         Buffer.Clear(0xFF2080C0u);
     }
     void TearDown() override {
         SetPresentationWindow(nullptr);
         Window.reset();
-        ResetGlobals();
+        ResetGameState();
         SDL_Quit();
     }
     /// The colour shown at a window pixel after presenting the buffer.

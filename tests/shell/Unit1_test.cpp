@@ -423,7 +423,7 @@ TEST_F(FormTest, PrivateMessagesReachTheForm) {
 class LoadingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetGlobals();
+        ResetGameState();
         SwitchDisplayMode(&Window, 800, 600, false);
         SetPresentationWindow(&Window);
     }
