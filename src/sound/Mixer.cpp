@@ -547,6 +547,13 @@ void tMixer::RenderAudio(std::int16_t* interleaved, int frames) {
         interleaved += 2 * n;
         frames -= n;
     }
+    if (FOnMixed)
+        FOnMixed();
+}
+
+void tMixer::SetOnMixed(std::function<void()> handler) {
+    std::lock_guard<std::mutex> lock(FLock);
+    FOnMixed = std::move(handler);
 }
 
 void tMixer::MixBlock(float* accumulator, int frames) {

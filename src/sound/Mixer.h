@@ -112,6 +112,9 @@ public:
 
     /// Mixes the next frames (the output's thread, or a test).
     void RenderAudio(std::int16_t* interleaved, int frames) override;
+    /// Called on the output's thread after each RenderAudio, for whoever waits on the mix to move on
+    /// (tests); null for none. Once the call that clears it returns, the old one is not running.
+    void SetOnMixed(std::function<void()> handler);
 
 private:
     struct tChannel {
@@ -154,6 +157,7 @@ private:
     std::unique_ptr<tAudioOutput> FOutput;
     tSoundFileCallbacks FFiles;
     std::vector<float> FAccumulator;
+    std::function<void()> FOnMixed; // under FLock
 
     // Streams being played, decoded ahead by the stream thread. FStreamLock guards the list and is held
     // only briefly; the decoding itself runs under FFillLock (one producer at a time), and a stream in

@@ -3,9 +3,11 @@
 #include "sound/FMODErrors.h"
 #include "sound/Mixer.h"
 #include "sound/SampleDecoder.h"
+#include "support/Signal.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <memory>
@@ -71,12 +73,14 @@ TEST(MixerStart, FallsBackFromTheDefaultDeviceToAnotherDriverToNoSound) {
     std::vector<std::int16_t> tenth(4410, 1000);
     const auto wav = MakeWav(tenth, 1, 44100, 16);
     tMixerSample* s = mixer.LoadSampleFromMemory(wav.data(), wav.size(), smDefaultLoad);
+    tSignal mixed;
+    mixer.SetOnMixed([&mixed] { mixed.Raise(); });
     const int ch = mixer.PlaySound(tMixer::FreeChannel, s);
     ASSERT_GE(ch, 0);
     EXPECT_TRUE(mixer.IsPlaying(ch));
-    for (int i = 0; i < 300 && mixer.IsPlaying(ch); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(mixer.IsPlaying(ch));
+    EXPECT_TRUE(mixed.WaitUntil([&] { return !mixer.IsPlaying(ch); }, std::chrono::seconds(10)))
+        << "a tenth of a second's sound still plays after 10 s of the silent output";
+    mixer.SetOnMixed(nullptr);
     mixer.FreeSample(s);
     mixer.Close();
 }

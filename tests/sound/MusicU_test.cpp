@@ -1,8 +1,11 @@
 #include "SoundFixtures.h"
 
 #include "core/RandomU.h"
+#include "sound/Mixer.h"
 #include "sound/MusicU.h"
+#include "sound/PallixSound.h"
 #include "sound/SampleDecoder.h"
+#include "support/Signal.h"
 
 #include <gtest/gtest.h>
 
@@ -229,29 +232,41 @@ TEST(MusicThreads, TimerThreadAndMainThreadShareTheList) {
     const std::string blip =
         folder.Write("blip.wav", MakeWav(std::vector<std::int16_t>(441, 1000), 1, 44100, 16));
     PrepareMusic(song); // decoded on its own worker meanwhile
+    tSignal stepped, mixed;
+    SoundMixer().SetOnMixed([&mixed] { mixed.Raise(); });
     std::atomic<bool> stop{false};
     std::thread timer([&] {
         while (!stop) {
             UpdateAllMusic();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            stepped.Raise();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2)); // the timer's period
         }
     });
-    for (int round = 0; round < 20; ++round) {
+    constexpr auto limit = std::chrono::seconds(10);
+    bool moving = true;
+    for (int round = 0; round < 20 && moving; ++round) {
         StartMusic(song, true, 1);
         QueueMusic(blip, false, 2);
         MusicVolume = static_cast<float>(round % 3) / 2.0f;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Each round goes on once the timer has stepped the envelopes and the output has mixed a block.
+        const int steps = stepped.Count(), blocks = mixed.Count();
+        moving = stepped.WaitForRaiseAfter(steps, limit) && mixed.WaitForRaiseAfter(blocks, limit);
+        EXPECT_TRUE(moving) << "round " << round << ": the timer or the output stopped";
         if (round % 4 == 3)
             FadeOutAllMusic();
         RemoveFinishedMusic();
     }
     FadeOutAllMusic();
-    for (int i = 0; i < 200 && MusicCount() > 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        RemoveFinishedMusic();
-    }
+    EXPECT_TRUE(stepped.WaitUntil(
+        [] {
+            RemoveFinishedMusic();
+            return MusicCount() == 0;
+        },
+        limit))
+        << MusicCount() << " pieces still play 10 s after fading out";
     stop = true;
     timer.join();
+    SoundMixer().SetOnMixed(nullptr);
     EXPECT_EQ(MusicCount(), 0);
     FreeAllMusic();
     StopSound();

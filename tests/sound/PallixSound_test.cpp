@@ -5,13 +5,13 @@
 #include "platform/SdlAudio.h"
 #include "sound/FMODErrors.h"
 #include "sound/PallixSound.h"
+#include "support/Signal.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 
 // Trying ALSA on a machine without a sound card leaks a few bytes inside libasound; not ours to mend.
 extern "C" const char* __lsan_default_suppressions() {
@@ -294,6 +294,20 @@ TEST(SoundStart, FallsBackToTheOtherDriverAndThenToNoSound) {
     SetAudioBackend(nullptr);
 }
 
+/// Waits, block by block of what the output pulls from the mixer, until channel has played to its end;
+/// false (with a note saying so) when it still plays after 10 s.
+::testing::AssertionResult PlaysToItsEnd(int channel) {
+    tSignal mixed;
+    SoundMixer().SetOnMixed([&mixed] { mixed.Raise(); });
+    const bool ended =
+        mixed.WaitUntil([&] { return !SoundMixer().IsPlaying(channel); }, std::chrono::seconds(10));
+    SoundMixer().SetOnMixed(nullptr);
+    if (ended)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "channel " << channel << " still plays after 10 s, "
+                                         << mixed.Count() << " blocks mixed";
+}
+
 TEST(SoundStart, PlaysThroughSdlAudioOrCarriesOnWithout) {
     // SDL's dummy driver calls back at the real rate without a device; a driver that does not exist
     // leaves another driver or the silent output, and sounds still play through and end.
@@ -317,9 +331,7 @@ TEST(SoundStart, PlaysThroughSdlAudioOrCarriesOnWithout) {
         tSample sample;
         sample.Load(file);
         const int channel = sample.Play();
-        for (int i = 0; i < 300 && SoundMixer().IsPlaying(channel); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_FALSE(SoundMixer().IsPlaying(channel)) << c.Driver << ": " << SoundMixer().OutputName();
+        EXPECT_TRUE(PlaysToItsEnd(channel)) << c.Driver << ": " << SoundMixer().OutputName();
         sample.FreeSample();
         StopSound();
         SetAudioBackend(nullptr);
@@ -351,9 +363,7 @@ TEST(SoundStart, TheDeviceReceivesTheMixAs16BitStereoFrames) {
     tSample sample;
     sample.Load(folder.Write("lr.wav", MakeWav(frames, 2, 44100, 16)));
     const int channel = sample.Play();
-    for (int i = 0; i < 300 && SoundMixer().IsPlaying(channel); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(SoundMixer().IsPlaying(channel));
+    EXPECT_TRUE(PlaysToItsEnd(channel));
     sample.FreeSample();
     StopSound();
     SetAudioBackend(nullptr);
