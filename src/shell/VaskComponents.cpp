@@ -13,7 +13,7 @@ std::vector<TMMTimer*>& PolledTimers() {
 }
 } // namespace
 
-TMMTimer::TMMTimer(tMessageQueue& Queue) : FQueue(Queue) {}
+TMMTimer::TMMTimer(tMessageQueue& Queue, tTimerClock& Clock) : FQueue(Queue), FClock(Clock) {}
 
 TMMTimer::~TMMTimer() {
     FEnabled = false;
@@ -61,11 +61,8 @@ void TMMTimer::Stop() {
     }
     if (!FThread.joinable())
         return;
-    {
-        std::lock_guard<std::mutex> lock(FStopLock);
-        FStopRequested = true;
-    }
-    FStopSignal.notify_all();
+    FStopRequested = true;
+    FClock.Interrupt();
     FThread.join();
 }
 
@@ -76,7 +73,7 @@ void TMMTimer::Restart() {
         return;
     FStopRequested = false;
 #ifdef TOLVEK_NO_THREADS
-    FNext = std::chrono::steady_clock::now() + std::chrono::milliseconds(FInterval);
+    FNext = FClock.Now() + std::chrono::milliseconds(FInterval);
     FPolled = true;
     PolledTimers().push_back(this);
     return;
@@ -89,33 +86,30 @@ void TMMTimer::Restart() {
 }
 
 void TMMTimer::Run(int intervalMs) {
-    using clock = std::chrono::steady_clock;
-    const auto period = std::chrono::milliseconds(intervalMs);
-    auto next = clock::now() + period;
-    std::unique_lock<std::mutex> lock(FStopLock);
+    const tTimerClock::tTime period = std::chrono::milliseconds(intervalMs);
+    tTimerClock::tTime next = FClock.Now() + period;
     for (;;) {
-        if (FStopSignal.wait_until(lock, next, [this] { return FStopRequested; }))
+        FClock.SleepUntil(next, FStopRequested);
+        if (FStopRequested)
             return;
-        lock.unlock();
         Callback();
-        lock.lock();
         next += period;
         // After a long stall (a suspended machine) start afresh instead of firing a burst.
-        const auto now = clock::now();
+        const tTimerClock::tTime now = FClock.Now();
         if (next + 4 * period < now)
             next = now + period;
     }
 }
 
 void TMMTimer::PollTimers() {
-    const auto now = std::chrono::steady_clock::now();
     // A handler may stop or start timers: walk a copy and skip the ones that went away.
     const std::vector<TMMTimer*> timers = PolledTimers();
     for (TMMTimer* t : timers) {
         const auto& live = PolledTimers();
         if (std::find(live.begin(), live.end(), t) == live.end())
             continue;
-        const auto period = std::chrono::milliseconds(t->FInterval);
+        const tTimerClock::tTime now = t->FClock.Now();
+        const tTimerClock::tTime period = std::chrono::milliseconds(t->FInterval);
         if (t->FNext + 4 * period < now)
             t->FNext = now; // after a long stall, start afresh instead of firing a burst
         while (t->FPolled && t->FNext <= now) {

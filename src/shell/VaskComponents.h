@@ -2,11 +2,10 @@
 #pragma once
 
 #include "core/GameError.h"
+#include "platform/os/TimerClock.h"
 #include "shell/MessageQueue.h"
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -24,10 +23,12 @@ using TNotifyEvent = std::function<void(TMMTimer* Sender)>;
 
 /// OnTick runs on the timer's own thread at every period; OnTimer runs on the main thread through the
 /// message queue, at most one outstanding, with the number of periods it covers. The timer starts
-/// when a property setter runs with Enabled true and Interval above 0, not in the constructor.
+/// when a property setter runs with Enabled true and Interval above 0, not in the constructor. Its
+/// thread sleeps on Clock from one period's point in time to the next; stopping waits for the sleep
+/// under way to end (at most one period) unless the clock can interrupt it.
 class TMMTimer : public tMessageTarget {
 public:
-    explicit TMMTimer(tMessageQueue& Queue);
+    explicit TMMTimer(tMessageQueue& Queue, tTimerClock& Clock = SystemClock());
     ~TMMTimer() override;
     TMMTimer(const TMMTimer&) = delete;
     TMMTimer& operator=(const TMMTimer&) = delete;
@@ -37,7 +38,7 @@ public:
     /// Milliseconds between periods.
     int Interval() const { return FInterval; }
     void SetInterval(int Value);
-    /// Kept for what is stored with the form; a steady-clock thread has no resolution to choose.
+    /// Kept for what is stored with the form; a thread on the monotonic clock has no resolution to choose.
     int Resolution() const { return FResolution; }
     void SetResolution(int Value);
     void SetOnTimer(TMMTimerEvent Handler);
@@ -64,6 +65,7 @@ private:
     void Callback();
 
     tMessageQueue& FQueue;
+    tTimerClock& FClock;
     bool FEnabled = true;
     int FInterval = 1000;
     int FResolution = 1;
@@ -75,9 +77,7 @@ private:
     std::atomic<bool> FReady{true};
 
     std::thread FThread;
-    std::mutex FStopLock;
-    std::condition_variable FStopSignal;
-    bool FStopRequested = false;
+    std::atomic<bool> FStopRequested{false};
     bool FPolled = false; // running from PollTimers
-    std::chrono::steady_clock::time_point FNext;
+    tTimerClock::tTime FNext{};
 };

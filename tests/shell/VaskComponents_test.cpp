@@ -1,4 +1,5 @@
 #include "shell/VaskComponents.h"
+#include "support/ManualClock.h"
 #include "support/Signal.h"
 
 #include <gtest/gtest.h>
@@ -64,90 +65,126 @@ TEST(MMTimer, SettersRestartOnlyOnChange) {
 }
 
 TEST(MMTimer, BlockedMainThreadGetsOneCoalescedEvent) {
-    tWakingQueue q;
-    tSignal ticked; // outlives the timer's thread
-    TMMTimer t(q);
+    tMessageQueue q;
+    tManualClock clock;
+    TMMTimer t(q, clock);
     std::atomic<int> ticks{0};
     std::vector<int> deliveries;
     t.SetOnTick([&](TMMTimer* sender) {
         EXPECT_EQ(sender, &t);
         ++ticks;
-        ticked.Raise();
     });
     t.SetOnTimer([&](TMMTimer*, int n) { deliveries.push_back(n); });
     t.SetInterval(16);
-    ASSERT_TRUE(PumpUntil(q, [&] { return !deliveries.empty(); }));
-    deliveries.clear();
-    const int before = ticks;
+    ASSERT_TRUE(clock.WaitForSleeper());
 
-    // The main thread is busy for six periods.
-    ticked.WaitUntil([&] { return ticks - before >= 6; }, 3000ms);
-    const int during = ticks - before;
-    q.DispatchPending();
-    // One message was posted at the first period of the stall (it carries what was pending then); the
-    // rest of the stall arrives together in the next one.
-    ASSERT_EQ(deliveries.size(), 1u);
-    ASSERT_TRUE(PumpUntil(q, [&] { return deliveries.size() >= 2; }));
-    EXPECT_GE(deliveries[1], 3);
-    EXPECT_LE(deliveries[1], during + 2);
-    EXPECT_GE(during, 3);
-    EXPECT_NEAR(deliveries[0] + deliveries[1], during, 3);
+    // The main thread is busy for six periods. One message was posted at the first (it carries what
+    // was pending then); the rest of the stall arrives together in the next one.
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(clock.Step(16ms));
+    EXPECT_EQ(ticks.load(), 6);
+    EXPECT_EQ(q.DispatchPending(), 1);
+    EXPECT_EQ(deliveries, std::vector<int>{1});
+    ASSERT_TRUE(clock.Step(16ms));
+    EXPECT_EQ(q.DispatchPending(), 1);
+    EXPECT_EQ(deliveries, (std::vector<int>{1, 6}));
+    // Back to one period a message while the main thread keeps up.
+    ASSERT_TRUE(clock.Step(16ms));
+    EXPECT_EQ(q.DispatchPending(), 1);
+    EXPECT_EQ(deliveries, (std::vector<int>{1, 6, 1}));
+    EXPECT_EQ(ticks.load(), 8);
+}
 
-    // Every period is accounted for exactly once across the deliveries.
-    t.SetEnabled(false);
-    q.DispatchPending();
-    int sum = 0;
-    for (int n : deliveries)
-        sum += n;
-    EXPECT_LE(sum, ticks.load());
+TEST(MMTimer, KeepsItsPeriodAndSkipsALongStall) {
+    // Periods of 10 ms from the start; the tick handler may take time itself, the thread may wake late.
+    struct tCase {
+        const char* What;
+        std::chrono::milliseconds WorkPerTick, Late;
+        int Ticks; // by the time the clock shows 10 ms + Late
+    };
+    const tCase cases[] = {
+        {"on time", 0ms, 0ms, 1},
+        {"a tick that takes 3 ms does not push the next one back", 3ms, 10ms, 2},
+        {"a stall of four periods is made up", 0ms, 40ms, 5},
+        {"after a long stall the timer starts afresh instead of firing a burst", 0ms, 1000ms, 1},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        tMessageQueue q;
+        tManualClock clock;
+        TMMTimer t(q, clock);
+        std::atomic<int> ticks{0};
+        t.SetOnTick([&](TMMTimer*) {
+            ++ticks;
+            clock.Advance(c.WorkPerTick);
+        });
+        t.SetInterval(10);
+        ASSERT_TRUE(clock.WaitForSleeper());
+        ASSERT_TRUE(clock.Step(10ms + c.Late - c.WorkPerTick));
+        EXPECT_EQ(ticks.load(), c.Ticks);
+        // Then one tick a period again.
+        const auto past = clock.Now() % 10ms;
+        ASSERT_TRUE(clock.Step(10ms - past));
+        EXPECT_EQ(ticks.load(), c.Ticks + 1);
+        q.DispatchPending();
+    }
 }
 
 TEST(MMTimer, ExceptionInTickDoesNotStopTheTimer) {
     tMessageQueue q;
-    tSignal ticked; // outlives the timer's thread
-    TMMTimer t(q);
+    tManualClock clock;
+    TMMTimer t(q, clock);
     std::atomic<int> ticks{0};
     t.SetOnTick([&](TMMTimer*) {
         ++ticks;
-        ticked.Raise();
         throw std::runtime_error("tick failed");
     });
     t.SetInterval(5);
-    ticked.WaitUntil([&] { return ticks >= 5; }, 3000ms);
-    EXPECT_GE(ticks.load(), 5);
+    ASSERT_TRUE(clock.WaitForSleeper());
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(clock.Step(5ms));
+    EXPECT_EQ(ticks.load(), 5);
     EXPECT_TRUE(t.Running());
 }
 
 TEST(MMTimer, ExceptionInTimerGoesToTheApplicationHandler) {
-    tWakingQueue q;
+    tMessageQueue q;
     std::vector<std::string> reported;
     q.OnException = [&](const std::exception& e) { reported.push_back(e.what()); };
-    TMMTimer t(q);
+    tManualClock clock;
+    TMMTimer t(q, clock);
     int calls = 0;
     t.SetOnTimer([&](TMMTimer*, int) {
         ++calls;
         throw EGameError("timer failed");
     });
     t.SetInterval(5);
+    ASSERT_TRUE(clock.WaitForSleeper());
     // Delivery goes on after a failing handler, since ready is set again.
-    ASSERT_TRUE(PumpUntil(q, [&] { return calls >= 2; }));
-    EXPECT_GE(reported.size(), 2u);
-    EXPECT_EQ(reported[0], "timer failed");
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(clock.Step(5ms));
+        EXPECT_EQ(q.DispatchPending(), 1);
+    }
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(reported, (std::vector<std::string>{"timer failed", "timer failed"}));
 }
 
 TEST(MMTimer, DisabledTimerDeliversWithoutCallingOnTimer) {
-    tWakingQueue q;
-    TMMTimer t(q);
+    tMessageQueue q;
+    tManualClock clock;
+    TMMTimer t(q, clock);
     int calls = 0;
     t.SetOnTimer([&](TMMTimer*, int) { ++calls; });
     t.SetInterval(5);
-    q.Posted.WaitUntil([&] { return !q.Empty(); }, 3000ms);
+    ASSERT_TRUE(clock.WaitForSleeper());
+    ASSERT_TRUE(clock.Step(5ms));
     ASSERT_FALSE(q.Empty());
-    t.SetEnabled(false);
+    t.SetEnabled(false); // stops the thread in its sleep
+    EXPECT_FALSE(t.Running());
     EXPECT_EQ(q.DispatchPending(), 1);
     EXPECT_EQ(calls, 0);
-    q.Posted.WaitForRaiseAfter(q.Posted.Count(), 20ms); // four periods, or a post that must not come
-    EXPECT_TRUE(q.Empty());                             // no timer, no message
+    clock.Advance(100ms);
+    EXPECT_TRUE(q.Empty()); // no timer, no message
 }
 
 TEST(MMTimer, DestructionDropsAPostedMessage) {
@@ -160,6 +197,33 @@ TEST(MMTimer, DestructionDropsAPostedMessage) {
     }
     EXPECT_TRUE(q.Empty());
     EXPECT_EQ(q.DispatchPending(), 0);
+}
+
+TEST(MMTimer, RunsOnTheSystemClock) {
+    tWakingQueue q;
+    TMMTimer t(q);
+    std::vector<int> deliveries;
+    t.SetOnTimer([&](TMMTimer*, int n) { deliveries.push_back(n); });
+    const tTimerClock::tTime start = SystemClock().Now();
+    t.SetInterval(5);
+    ASSERT_TRUE(PumpUntil(q, [&] { return deliveries.size() >= 3; }));
+    // Three deliveries cover three periods at least.
+    EXPECT_GE(SystemClock().Now() - start, 15ms);
+}
+
+TEST(SystemClock, SleepsToAPointInTimeAndNotLess) {
+    tTimerClock& clock = SystemClock();
+    const std::atomic<bool> stop{true}; // the system's sleeps end on time all the same
+    tTimerClock::tTime before = clock.Now();
+    for (auto step : {0ms, 1ms, 3ms}) {
+        const tTimerClock::tTime until = before + step;
+        clock.SleepUntil(until, stop);
+        const tTimerClock::tTime after = clock.Now();
+        EXPECT_GE(after, until);
+        EXPECT_GE(after, before); // never back
+        before = after;
+    }
+    clock.SleepUntil(before - 1s, stop); // a point already past: at once
 }
 
 TEST(MessageQueue, WakesAndDispatchesInOrder) {

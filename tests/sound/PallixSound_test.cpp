@@ -304,8 +304,8 @@ TEST(SoundStart, FallsBackToTheOtherDriverAndThenToNoSound) {
     SoundMixer().SetOnMixed(nullptr);
     if (ended)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "channel " << channel << " still plays after 10 s, "
-                                         << mixed.Count() << " blocks mixed";
+    return ::testing::AssertionFailure()
+           << "channel " << channel << " still plays after 10 s, " << mixed.Count() << " blocks mixed";
 }
 
 TEST(SoundStart, PlaysThroughSdlAudioOrCarriesOnWithout) {
