@@ -3,10 +3,12 @@
 #include "platform/SdlKeys.h"
 #include "platform/WebMainLoop.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
-tSdlApplication::tSdlApplication(tSdlWindow& Window, tMessageQueue& Queue) : FWindow(Window), FQueue(Queue) {
+tSdlApplication::tSdlApplication(tSdlWindow& Window, tMessageQueue& Queue)
+    : FWindow(Window), FQueue(Queue), FTrace(std::getenv("TOLVEK_TRACE") != nullptr) {
     FWakeEvent = SDL_RegisterEvents(1);
     const Uint32 wake = FWakeEvent;
     // SDL_PushEvent is safe from any thread; the event only wakes the loop, the queue holds the message.
@@ -69,9 +71,19 @@ void tSdlApplication::HandleEvent(TForm1& Form, const SDL_Event& e) {
     }
     case SDL_MOUSEBUTTONDOWN:
         Form.FormMouseDown(MouseButtonCode(e.button.button));
+        if (FTrace)
+            std::cerr << "trace: mouse button " << static_cast<int>(e.button.button) << std::endl;
         break;
     case SDL_MOUSEBUTTONUP:
         Form.FormMouseUp(MouseButtonCode(e.button.button));
+        break;
+    case SDL_WINDOWEVENT:
+        if (FTrace && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            std::cerr << "trace: focus gained" << std::endl;
+        else if (FTrace && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            std::cerr << "trace: focus lost" << std::endl;
+        if (FPads && FKeys)
+            FPads->HandleEvent(e, *FKeys);
         break;
     default:
         if (FPads && FKeys)
@@ -114,6 +126,10 @@ int tSdlApplication::Run(TForm1& Form) {
         bool done = true;
         if (idleInstalled)
             guarded([&] { Form.AppIdle(done); });
+        if (FTrace && Form.Game && Form.Game->State() != FTracedScreen) {
+            FTracedScreen = Form.Game->State();
+            std::cerr << "trace: screen " << FTracedScreen << std::endl;
+        }
         if (done && !FWindow.CloseRequested() && FQueue.Empty()) {
             const Sint32 wait = static_cast<Sint32>(nextSecond - SDL_GetTicks());
             if (SDL_WaitEventTimeout(&e, wait > 0 ? wait : 1))

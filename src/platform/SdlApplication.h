@@ -42,4 +42,9 @@ private:
     Uint32 FWakeEvent = 0;
     tGameKeyRouter* FKeys = nullptr;
     tSdlGamepads* FPads = nullptr;
+    // TOLVEK_TRACE set: a line on stderr at each change of screen and of the input focus and at each
+    // mouse button pressed, for scripts that drive the game through its window and must know when it
+    // is ready for the next step.
+    bool FTrace = false;
+    int FTracedScreen = -1;
 };
