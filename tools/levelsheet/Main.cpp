@@ -5,6 +5,7 @@
 #include "game/GameU.h"
 #include "level/LevelU.h"
 #include "level/PlayerU.h"
+#include "platform/os/System.h"
 #include "replay/HeadlessGame.h"
 #include "shell/GlobalsU.h"
 
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
     if (out.empty())
         return Usage();
     if (package.empty())
-        package = (std::filesystem::canonical("/proc/self/exe").parent_path() / "Media.Plix").string();
+        package = ExecutableFolder() + "Media.Plix";
     try {
         tHeadlessGame game(package);
         const int width = Columns * CellWidth + (Columns + 1) * Gap;

@@ -9,6 +9,7 @@
 #include "Subject.h"
 #include "package/PackageFiles.h"
 #include "package/ZipFiles.h"
+#include "platform/os/System.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -57,7 +58,7 @@ struct tOptions {
 };
 
 fs::path Beside(const char* name) {
-    return fs::canonical("/proc/self/exe").parent_path() / name;
+    return fs::path(ExecutableFolder()) / name;
 }
 
 tOptions ParseArguments(int argc, char** argv) {

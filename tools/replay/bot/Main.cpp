@@ -1,6 +1,7 @@
 // tolvek-bot LEVEL... [--out DIR]: plays each level of the real game to its win with per-tick input
 // and writes the replay that proves it (DIR/levelNN.replay); says why when it cannot.
 #include "package/PackageFiles.h"
+#include "platform/os/System.h"
 #include "replay/Bot.h"
 #include "replay/HeadlessGame.h"
 #include "replay/ReplayRunner.h"
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
     if (levels.empty() && lose == 0 && coin.empty())
         return Usage();
     if (package.empty())
-        package = (std::filesystem::canonical("/proc/self/exe").parent_path() / "Media.Plix").string();
+        package = ExecutableFolder() + "Media.Plix";
     std::filesystem::create_directories(out);
     int lost = 0;
     try {

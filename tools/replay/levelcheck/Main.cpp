@@ -3,6 +3,7 @@
 // the hero's real reach.
 #include "game/GameU.h"
 #include "level/LevelU.h"
+#include "platform/os/System.h"
 #include "levelsets/ImageConstructorU.h"
 #include "replay/HeadlessGame.h"
 #include "replay/LevelCheck.h"
@@ -21,7 +22,7 @@
 namespace {
 
 std::filesystem::path Beside(const char* name) {
-    return std::filesystem::canonical("/proc/self/exe").parent_path() / name;
+    return std::filesystem::path(ExecutableFolder()) / name;
 }
 
 bool Report(int number, const tLevelCheck& c) {

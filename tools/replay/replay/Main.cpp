@@ -1,6 +1,7 @@
 // tolvek-replay FILE...: plays each replay on the real game without a window or a sound device and
 // checks its checkpoints and its ending.
 #include "game/GameU.h"
+#include "platform/os/System.h"
 #include "replay/HeadlessGame.h"
 #include "replay/Replay.h"
 #include "replay/ReplayRunner.h"
@@ -53,10 +54,8 @@ int main(int argc, char** argv) {
     }
     if (files.empty())
         return Usage();
-    if (package.empty()) {
-        const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
-        package = (self.parent_path() / "Media.Plix").string();
-    }
+    if (package.empty())
+        package = ExecutableFolder() + "Media.Plix";
     int passed = 0, failed = 0;
     try {
         tHeadlessGame game(package);
