@@ -3,8 +3,8 @@
 // the hero's real reach.
 #include "game/GameU.h"
 #include "level/LevelU.h"
-#include "platform/os/System.h"
 #include "levelsets/ImageConstructorU.h"
+#include "platform/os/System.h"
 #include "replay/HeadlessGame.h"
 #include "replay/LevelCheck.h"
 #include "ui/PopupU.h"
