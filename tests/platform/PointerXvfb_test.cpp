@@ -345,7 +345,8 @@ std::vector<tTickRecord> Replay(const std::vector<tTickRecord>& ticks) {
 TEST_P(PointerOnX, KeyboardPlayIsExactAndTheMouseStillSteers) {
     // The title, with its menu slid in.
     ASSERT_TRUE(FramesUntil([&] { return TheGame->State() == gsMenu; }, 10000));
-    FramesFor(1500);
+    // The menu slides in over its first 100 ticks (300 px at 3 a tick).
+    ASSERT_TRUE(FramesUntil([&] { return TheGame->MenuTicks >= 100; }, 5000)) << "the menu never slid in";
     // Each Down press moves the selection by one and plays its sound once; the game moves the
     // pointer onto the new item, and the second press starts from there.
     for (int press = 0; press < 2; ++press) {
