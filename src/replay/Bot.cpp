@@ -25,6 +25,8 @@
 namespace {
 
 constexpr double Infinite = 1e18;
+/// The deepest drop off an edge a chick lands from unhurt (its fall under half gravity).
+constexpr float WalkOffDrop = 95;
 
 std::string At(float x, float y) {
     char buf[48];
@@ -36,6 +38,9 @@ std::string At(float x, float y) {
 struct tOutcome {
     bool Valid = false;
     bool Died = false, Ended = false, Won = false, Rested = false;
+    /// Chicks splatted, drowned or killed by the move (in a chick round), counted once the flock
+    /// behind him has copied its jumps.
+    int ChicksLost = 0;
     float X = 0, Y = 0;
     double Value = Infinite;
     int Ticks = 0;
@@ -141,7 +146,8 @@ private:
     double Value(const tGoal& g, const std::vector<double>& d) const;
     /// The inputs of an action from tick t0, as events.
     std::vector<tReplayEvent> Inputs(const tHeroAction& a, std::int64_t t0) const;
-    /// Runs events then no input until the hero rests (or settle ticks); here, for real.
+    /// Runs events then no input until the hero rests (or settle ticks); here, for real. A try
+    /// (record false) in a chick round goes on without input until the flock has copied his jumps.
     tOutcome Perform(const tHeroAction& a, const tGoal& g, const std::vector<double>& d, bool record);
     /// Each action tried in a copy of the game (several at once); their outcomes.
     std::vector<tOutcome> TryAll(const std::vector<std::vector<tHeroAction>>& actions, const tGoal& g,
@@ -156,6 +162,12 @@ private:
     void Apply(const tReplayEvent& e, bool record);
     void TickOnce(bool record);
     bool Rested() const;
+    /// Chicks placed by the layout and neither rescued nor about any more.
+    int ChicksLostSoFar() const;
+    /// No input until every following chick has copied the hero's jumps and has caught up with him.
+    void SettleFlock();
+    /// The chicks following the hero now.
+    int Followers() const;
     void BuildPlanner();
 
     tHeadlessGame& Game;
@@ -214,6 +226,42 @@ static int PlacedChicks(const tLevel& l) {
         if (line.size() > 6 && (line[0] == 'C' || line[0] == 'c') && line.compare(1, 5, "hick=") == 0)
             ++placed;
     return placed;
+}
+
+int tBot::ChicksLostSoFar() const {
+    const tLevel& l = Level();
+    if (l.LevelType != ltChickRescue)
+        return 0;
+    int about = 0;
+    for (const auto& e : l.Entities)
+        if (auto* c = dynamic_cast<tChick*>(e.get()); c && !c->Dead)
+            ++about;
+    return std::max(0, PlacedChicks(l) - about - l.ChicksRescued);
+}
+
+int tBot::Followers() const {
+    int n = 0;
+    for (const auto& e : Level().Entities)
+        if (auto* c = dynamic_cast<tChick*>(e.get()); c && !c->Dead && c->Following)
+            ++n;
+    return n;
+}
+
+void tBot::SettleFlock() {
+    int calm = 0;
+    for (int t = 0; t < 600 && calm < 5; ++t) {
+        bool busy = false;
+        for (const auto& e : Level().Entities)
+            if (auto* c = dynamic_cast<tChick*>(e.get());
+                c && !c->Dead &&
+                (!c->OnFloor || c->AwaitingLanding ||
+                 (c->Following && (c->FollowMode != tChick::cfFollowing || !c->Standing))))
+                busy = true;
+        calm = busy ? 0 : calm + 1;
+        TickOnce(false);
+        if (Hero()->State == psDead || Hero()->IsEnded())
+            break;
+    }
 }
 
 tGoal tBot::CurrentGoal() const {
@@ -394,6 +442,13 @@ tOutcome tBot::Perform(const tHeroAction& a, const tGoal& g, const std::vector<d
     const std::int64_t t0 = Game.Ticks();
     const auto events = Inputs(a, t0);
     const std::int32_t lives = Progress.Lives;
+    const bool chickRound = Level().LevelType == ltChickRescue;
+    const int lostBefore = ChicksLostSoFar(), followersBefore = chickRound ? Followers() : 0,
+              rescuedBefore = Level().ChicksRescued;
+    // His falls: from the floor he last stood on, and whether he jumped or walked off it.
+    float floorY = Hero()->Y;
+    bool onFloor = Hero()->OnFloor && Hero()->State != psClimb, jumped = false;
+    int walkedOffLost = 0;
     std::size_t e = 0;
     int still = 0;
     for (int t = 0; t < a.Ticks + 700; ++t) {
@@ -401,6 +456,22 @@ tOutcome tBot::Perform(const tHeroAction& a, const tGoal& g, const std::vector<d
             Apply(events[e], record);
         TickOnce(record);
         const tplayer* h = Hero();
+        if (chickRound && h) {
+            const bool nowOnFloor = h->OnFloor && h->State != psClimb;
+            if (onFloor && !nowOnFloor) {
+                jumped = h->State == psJump || h->VY < 0;
+            } else if (!onFloor && nowOnFloor) {
+                // The flock walks off the same edge after him, well after he has landed: a drop
+                // deeper than they survive costs every chick behind him.
+                if (!jumped && h->Y - floorY > WalkOffDrop)
+                    walkedOffLost = std::max(walkedOffLost, Followers());
+            }
+            if (nowOnFloor)
+                floorY = h->Y;
+            else if (h->State == psClimb)
+                jumped = true; // off a vine he lands where no chick follows the same way
+            onFloor = nowOnFloor;
+        }
         if (Progress.Lives < lives || (h && h->State == psDead)) {
             o.Died = true;
             break;
@@ -429,11 +500,27 @@ tOutcome tBot::Perform(const tHeroAction& a, const tGoal& g, const std::vector<d
     o.Y = h->Y;
     o.Ticks = static_cast<int>(Game.Ticks() - t0);
     o.Value = o.Died ? Infinite / 10 : o.Ended ? -Infinite / 10 : Value(g, d) + o.Ticks * 0.05;
-    // A chick round ends when no chick is left, rescued or splatted: an end with chicks lost is
-    // worth less, and one with none brought home is no better than a death.
-    if (o.Ended && Level().LevelType == ltChickRescue) {
-        const int lost = PlacedChicks(Level()) - Level().ChicksRescued;
-        o.Value = Level().ChicksRescued == 0 ? Infinite / 10 : -Infinite / 10 + lost * 1e15;
+    if (chickRound) {
+        // The chicks behind copy a jump when they come to where he took off, often after he has
+        // landed: a try waits for them before it counts what the move cost.
+        if (!record && !o.Died && !o.Ended && !o.Won)
+            SettleFlock();
+        o.ChicksLost = std::max(ChicksLostSoFar() - lostBefore, walkedOffLost);
+        // A chick that falls out of the chain is left wherever its copied jump took it, often on a
+        // ledge it wanders off to its death.
+        const int freed =
+            std::max(0, followersBefore - Followers() - (Level().ChicksRescued - rescuedBefore) -
+                            (ChicksLostSoFar() - lostBefore));
+        // A chick round ends when no chick is left, rescued or lost; one ended with none brought
+        // home is no better than a death.
+        if (o.Ended && Level().ChicksRescued == 0)
+            o.Value = Infinite / 10;
+        // A chick lost is lost for good: any move that keeps them all is better, the end of the
+        // round included.
+        else if (o.ChicksLost > 0 && !o.Died)
+            o.Value = Infinite / 100 * o.ChicksLost + std::clamp(o.Value, 0.0, Infinite / 1000);
+        else if (freed > 0 && O.KeepFlock && !o.Died && !o.Ended)
+            o.Value = Infinite / 1000 * freed + std::clamp(o.Value, 0.0, Infinite / 1e5);
     }
     o.Valid = true;
     return o;
@@ -448,7 +535,8 @@ std::vector<tOutcome> tBot::TryAll(const std::vector<std::vector<tHeroAction>>& 
             const tOutcome step = Perform(a, g, d, false);
             if (!o.Valid || step.Value < o.Value)
                 o = step;
-            if (step.Died || step.Ended || step.Won)
+            // A chick lost on the way is lost to the whole sequence.
+            if (step.Died || step.Ended || step.Won || step.ChicksLost > 0)
                 break;
         }
         return o;
@@ -777,7 +865,7 @@ tBotResult tBot::Play() {
             std::size_t pick = rides.size();
             double bar = outcomes[best].Valid ? outcomes[best].Value - 1 : Infinite;
             for (std::size_t i = 0; i < rode.size(); ++i)
-                if (rode[i].Valid && !rode[i].Died && rode[i].Value < bar) {
+                if (rode[i].Valid && !rode[i].Died && rode[i].ChicksLost == 0 && rode[i].Value < bar) {
                     bar = rode[i].Value;
                     pick = i;
                 }
@@ -807,7 +895,7 @@ tBotResult tBot::Play() {
             std::vector<std::vector<tHeroAction>> pairs;
             std::vector<std::size_t> firsts;
             for (std::size_t k = 0; k < std::min<std::size_t>(4, order.size()); ++k) {
-                if (!outcomes[order[k]].Valid || outcomes[order[k]].Died)
+                if (!outcomes[order[k]].Valid || outcomes[order[k]].Died || outcomes[order[k]].ChicksLost > 0)
                     continue;
                 for (const auto& b : standing) {
                     pairs.push_back({actions[order[k]], b});
@@ -826,7 +914,7 @@ tBotResult tBot::Play() {
         // Stuck: a random move now and then shakes him out of a hollow in the values.
         if (sinceBetter > 16 && sinceBetter % 5 == 0 && outcomes.size() > 1) {
             std::size_t pick = static_cast<std::size_t>((move * 7919u + Tries) % outcomes.size());
-            if (outcomes[pick].Valid && !outcomes[pick].Died)
+            if (outcomes[pick].Valid && !outcomes[pick].Died && outcomes[pick].ChicksLost == 0)
                 best = pick;
         }
         if (!outcomes[best].Valid) {
@@ -835,9 +923,13 @@ tBotResult tBot::Play() {
         }
         if (O.Verbose)
             std::cerr << "move " << move << " at " << At(h->X, h->Y) << " goal " << g.What << " value " << now
-                      << " -> " << outcomes[best].Value << " by " << actions[best].Text() << "\n";
+                      << " -> " << outcomes[best].Value << " by " << actions[best].Text()
+                      << (outcomes[best].ChicksLost > 0 ? ", a chick lost" : "") << "\n";
+        const int lostBefore = ChicksLostSoFar();
         const tOutcome real = Perform(actions[best], g, d, true);
         ++result.Moves;
+        if (O.Verbose && ChicksLostSoFar() > lostBefore)
+            std::cerr << "  chicks lost so far: " << ChicksLostSoFar() << "\n";
         if (real.Value < bestSeen - 1) {
             bestSeen = real.Value;
             sinceBetter = 0;

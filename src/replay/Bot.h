@@ -26,6 +26,9 @@ struct tBotOptions {
     bool Verbose = false;
     /// How much a fruit's distance from the balloon counts against the hero's own way.
     double FruitWeight = 30;
+    /// In a chick round, a move that leaves a following chick behind (its copied jump landed it away
+    /// from the chain) is weighed nearly as a chick lost; off, only as a chick to fetch again.
+    bool KeepFlock = true;
 };
 
 /// Plays level (1-30) from its start as "start level N" does.
