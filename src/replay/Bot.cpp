@@ -168,6 +168,10 @@ private:
     void SettleFlock();
     /// The chicks following the hero now.
     int Followers() const;
+    /// Following chicks standing higher over him than a walk off an edge lets them drop: they may
+    /// come after him off the edge and splat (with the GuardDrops option only; on terraces they
+    /// come down step by step).
+    int Stranded() const;
     void BuildPlanner();
 
     tHeadlessGame& Game;
@@ -243,6 +247,18 @@ int tBot::Followers() const {
     int n = 0;
     for (const auto& e : Level().Entities)
         if (auto* c = dynamic_cast<tChick*>(e.get()); c && !c->Dead && c->Following)
+            ++n;
+    return n;
+}
+
+int tBot::Stranded() const {
+    const tplayer* h = Hero();
+    if (!O.GuardDrops || !h->OnFloor || h->State == psClimb)
+        return 0;
+    int n = 0;
+    for (const auto& e : Level().Entities)
+        if (auto* c = dynamic_cast<tChick*>(e.get());
+            c && !c->Dead && c->Following && c->OnFloor && h->Y - c->Y > WalkOffDrop)
             ++n;
     return n;
 }
@@ -516,11 +532,16 @@ tOutcome tBot::Perform(const tHeroAction& a, const tGoal& g, const std::vector<d
         if (o.Ended && Level().ChicksRescued == 0)
             o.Value = Infinite / 10;
         // A chick lost is lost for good: any move that keeps them all is better, the end of the
-        // round included.
+        // round included, and while a life is to spare even a death, after which the level starts
+        // again with every chick.
         else if (o.ChicksLost > 0 && !o.Died)
-            o.Value = Infinite / 100 * o.ChicksLost + std::clamp(o.Value, 0.0, Infinite / 1000);
-        else if (freed > 0 && O.KeepFlock && !o.Died && !o.Ended)
-            o.Value = Infinite / 1000 * freed + std::clamp(o.Value, 0.0, Infinite / 1e5);
+            o.Value = (Progress.Lives > 1 ? Infinite / 5 : Infinite / 100) * o.ChicksLost +
+                      std::clamp(o.Value, 0.0, Infinite / 1000);
+        else if ((freed > 0 && O.KeepFlock) || Stranded() > 0) {
+            if (!o.Died && !o.Ended)
+                o.Value = Infinite / 1000 * ((O.KeepFlock ? freed : 0) + Stranded()) +
+                          std::clamp(o.Value, 0.0, Infinite / 1e5);
+        }
     }
     o.Valid = true;
     return o;

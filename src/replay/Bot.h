@@ -29,6 +29,9 @@ struct tBotOptions {
     /// In a chick round, a move that leaves a following chick behind (its copied jump landed it away
     /// from the chain) is weighed nearly as a chick lost; off, only as a chick to fetch again.
     bool KeepFlock = true;
+    /// In a chick round, following chicks standing higher over him than they can drop are weighed as
+    /// left out too (a flock stranded on a ledge over his head walks off it after him).
+    bool GuardDrops = false;
 };
 
 /// Plays level (1-30) from its start as "start level N" does.

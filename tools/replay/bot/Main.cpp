@@ -17,7 +17,7 @@ namespace {
 
 int Usage() {
     std::cerr << "usage: tolvek-bot [--package Media.Plix] [--out DIR] [--seed N] [--workers N] "
-                 "[--fruit-weight W] [--loose-flock] [--loose-files DIR] [--verbose] "
+                 "[--fruit-weight W] [--loose-flock] [--guard-drops] [--loose-files DIR] [--verbose] "
                  "[--lose LEVEL] [--coin WON.replay] LEVEL...|all\n";
     return 2;
 }
@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
             SetLooseFileFolder(std::filesystem::absolute(argv[++i]).string());
         else if (a == "--loose-flock")
             o.KeepFlock = false;
+        else if (a == "--guard-drops")
+            o.GuardDrops = true;
         else if (a == "--verbose")
             o.Verbose = true;
         else if (a == "all")
