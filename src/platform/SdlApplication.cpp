@@ -71,25 +71,26 @@ void tSdlApplication::HandleEvent(TForm1& Form, const SDL_Event& e) {
     }
     case SDL_MOUSEBUTTONDOWN:
         Form.FormMouseDown(MouseButtonCode(e.button.button));
-        if (FTrace)
-            std::cerr << "trace: mouse button " << static_cast<int>(e.button.button) << std::endl;
         break;
     case SDL_MOUSEBUTTONUP:
         Form.FormMouseUp(MouseButtonCode(e.button.button));
-        break;
-    case SDL_WINDOWEVENT:
-        if (FTrace && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-            std::cerr << "trace: focus gained" << std::endl;
-        else if (FTrace && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-            std::cerr << "trace: focus lost" << std::endl;
-        if (FPads && FKeys)
-            FPads->HandleEvent(e, *FKeys);
         break;
     default:
         if (FPads && FKeys)
             FPads->HandleEvent(e, *FKeys);
         break;
     }
+    if (FTrace)
+        TraceEvent(e);
+}
+
+void tSdlApplication::TraceEvent(const SDL_Event& e) {
+    if (e.type == SDL_MOUSEBUTTONDOWN)
+        std::cerr << "trace: mouse button " << static_cast<int>(e.button.button) << std::endl;
+    else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        std::cerr << "trace: focus gained" << std::endl;
+    else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        std::cerr << "trace: focus lost" << std::endl;
 }
 
 int tSdlApplication::Run(TForm1& Form) {

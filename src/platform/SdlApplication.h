@@ -47,4 +47,5 @@ private:
     // is ready for the next step.
     bool FTrace = false;
     int FTracedScreen = -1;
+    void TraceEvent(const SDL_Event& e);
 };

@@ -20,7 +20,7 @@ struct tMusicState {
     // Pieces read ahead and decoding on their workers (main thread only; the futures are the hand-over).
     struct tPrepared {
         std::string FileName;
-        std::shared_future<std::shared_ptr<const tMixerSample>> Decoded; // null: it did not decode
+        std::shared_future<std::shared_ptr<tMixerSample>> Decoded; // null: it did not decode
     };
     std::vector<tPrepared> Prepared;
 };
@@ -38,17 +38,20 @@ float Step(float volume, long double delta) {
 }
 
 /// The decoded frames of a prepared piece (waiting for its worker if need be), or null.
-std::shared_ptr<const tMixerSample> PreparedFrames(const std::string& fileName) {
+std::shared_ptr<tMixerSample> PreparedFrames(const std::string& fileName) {
     for (const auto& p : State().Prepared)
         if (p.FileName == fileName)
             return p.Decoded.get();
     return nullptr;
 }
 
-/// A sample of the file: from its prepared frames when there are some, else loaded now.
-std::unique_ptr<tSample> LoadPiece(const std::string& fileName) {
+/// A sample of the file: from frames decoded ahead when there are some (taken over when nobody else
+/// holds them, copied otherwise), else loaded now.
+std::unique_ptr<tSample> LoadPiece(const std::string& fileName, std::shared_ptr<tMixerSample> frames) {
     auto sample = std::make_unique<tSample>();
-    if (auto frames = PreparedFrames(fileName))
+    if (frames && frames.use_count() == 1)
+        sample->LoadDecoded(fileName, std::move(*frames));
+    else if (frames)
         sample->LoadDecoded(fileName, *frames);
     else
         sample->Load(fileName);
@@ -72,21 +75,14 @@ tMusic::tMusic(const std::string& fileName, bool shared, std::uint8_t mode, bool
             tMusicState& s = State();
             // The shared sample serves every later start: the prepared frames are not needed again,
             // so it takes them over instead of copying them (a megabyte for a streamed piece).
-            std::shared_ptr<const tMixerSample> frames = PreparedFrames(fileName);
+            std::shared_ptr<tMixerSample> frames = PreparedFrames(fileName);
             std::erase_if(s.Prepared, [&](const auto& p) { return p.FileName == fileName; });
-            auto loaded = std::make_unique<tSample>();
-            if (frames && frames.use_count() == 1)
-                // Made by the decoder as a mutable object, and no one else holds it any more.
-                loaded->LoadDecoded(fileName, std::move(const_cast<tMixerSample&>(*frames)));
-            else if (frames)
-                loaded->LoadDecoded(fileName, *frames);
-            else
-                loaded->Load(fileName);
+            auto loaded = LoadPiece(fileName, std::move(frames));
             Sample = loaded.get();
             s.SharedSamples.push_back(std::move(loaded));
         }
     } else {
-        own = LoadPiece(fileName);
+        own = LoadPiece(fileName, PreparedFrames(fileName));
         Sample = own.get();
     }
     Channel = Sample->PlayVolume(0);
@@ -168,9 +164,9 @@ void PrepareMusic(const std::string& fileName) {
     } catch (const EGameError&) {
         return;
     }
-    auto decode = [bytes = std::move(bytes)]() mutable -> std::shared_ptr<const tMixerSample> {
+    auto decode = [bytes = std::move(bytes)]() mutable -> std::shared_ptr<tMixerSample> {
         int error = 0;
-        std::shared_ptr<const tMixerSample> decoded =
+        std::shared_ptr<tMixerSample> decoded =
             tMixer::DecodeSample(bytes.data(), bytes.size(), smDefaultLoad, error);
         // The task keeps its function until the piece is forgotten: let the file go now (a piece
         // that plays compressed has its own copy of it).
