@@ -1,6 +1,7 @@
 #include "replay/Bot.h"
 
 #include "core/KeyCodes.h"
+#include "core/Text.h"
 #include "game/GameU.h"
 #include "level/CreatureU.h"
 #include "level/LevelU.h"
@@ -221,15 +222,6 @@ std::vector<tReplayEvent> tBot::Inputs(const tHeroAction& a, std::int64_t t0) co
     }
     std::stable_sort(ev.begin(), ev.end(), [](const auto& x, const auto& y) { return x.Tick < y.Tick; });
     return ev;
-}
-
-/// The chicks the level's layout places, rescued, splatted or still about.
-static int PlacedChicks(const tLevel& l) {
-    int placed = 0;
-    for (const auto& line : l.EntityLines)
-        if (line.size() > 6 && (line[0] == 'C' || line[0] == 'c') && line.compare(1, 5, "hick=") == 0)
-            ++placed;
-    return placed;
 }
 
 int tBot::ChicksLostSoFar() const {
@@ -1089,4 +1081,12 @@ tBotResult IntoTheCoinGame(tHeadlessGame& game, const tReplay& won) {
     r.Ending = "won";
     result.Ticks = game.Ticks();
     return result;
+}
+
+int PlacedChicks(const tLevel& level) {
+    int placed = 0;
+    for (const auto& line : level.EntityLines)
+        if (SameText(TrimSpaces(SplitAt(line, '=').first), "Chick"))
+            ++placed;
+    return placed;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 class tHeadlessGame;
+class tLevel;
 
 struct tBotResult {
     bool Won = false;
@@ -43,3 +44,6 @@ tBotResult LoseEveryLife(tHeadlessGame& game, int level, const tBotOptions& opti
 /// A won level replayed with all six letters collected beforehand: after the win a key leads into
 /// the coin game, played without input until it ends and the map shows.
 tBotResult IntoTheCoinGame(tHeadlessGame& game, const tReplay& won);
+
+/// The chicks a level's entity lines place: rescued, lost or still about.
+int PlacedChicks(const tLevel& level);

@@ -4,6 +4,7 @@
 // the level and the count.
 #include "game/GameU.h"
 #include "level/LevelU.h"
+#include "replay/Bot.h"
 #include "replay/HeadlessGame.h"
 #include "replay/Replay.h"
 #include "support/TestPackage.h"
@@ -17,15 +18,6 @@
 #include <vector>
 
 namespace {
-
-/// The chicks the level's layout places.
-int PlacedChicks(const tLevel& level) {
-    int placed = 0;
-    for (const auto& line : level.EntityLines)
-        if (line.size() > 6 && (line[0] == 'C' || line[0] == 'c') && line.compare(1, 5, "hick=") == 0)
-            ++placed;
-    return placed;
-}
 
 std::vector<std::filesystem::path> LevelReplays() {
     std::vector<std::filesystem::path> files;
